@@ -1,0 +1,138 @@
+#include "ephemeris/EarlyOuterPlanets.h"
+
+#include <cmath>
+
+#include "foundation/Angles.h"
+
+namespace {
+
+constexpr double Pi = 3.141592653589793;
+
+// c0 + c1 T + c2 T^2 + c3 T^3.
+struct TCubic {
+    double c0, c1, c2, c3;
+    double At(double t) const { return c0 + t * (c1 + t * (c2 + t * c3)); }
+};
+
+struct TElementPolynomials {
+    TCubic L, e, i, Omega, M;
+    double a;
+};
+
+constexpr TElementPolynomials UranusElements{
+    {244.19747, 429.863546, 0.000316, -0.0000006},
+    {0.0463444, -0.00002658, 0.000000077, 0.0},
+    {0.772464, 0.0006253, 0.0000395, 0.0},
+    {73.477111, 0.4986678, 0.0013117, 0.0},
+    {72.64878, 428.37911, 0.000079, 0.0},
+    19.21814,
+};
+
+constexpr TElementPolynomials NeptuneElements{
+    {84.457994, 219.885914, 0.0003205, -0.0000006},
+    {0.00899704, 0.00000633, -0.000000002, 0.0},
+    {1.779242, -0.0095436, -0.0000091, 0.0},
+    {130.681389, 1.098935, 0.00024987, -0.000004718},
+    {37.73063, 218.46134, -0.00007, 0.0},
+    30.10957,
+};
+
+}  // namespace
+
+double KeplerSolve(double M, double e)
+{
+    double E = M;
+    double E1 = M;
+    for (int n = 0; n < KeplerMaxIterations; ++n) {
+        E1 = M + e * RadToDeg * SinDeg(E);
+        if (std::fabs(E - E1) <= 0.00001) break;
+        E = E1;
+    }
+    return E1;
+}
+
+TOrbitalElements OuterPlanetElements(TOuterPlanet planet, double Tp)
+{
+    const TElementPolynomials& p =
+        planet == TOuterPlanet::Uranus ? UranusElements : NeptuneElements;
+    return TOrbitalElements{p.L.At(Tp), p.e.At(Tp), p.i.At(Tp), p.Omega.At(Tp), p.M.At(Tp), p.a};
+}
+
+TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, double e0)
+{
+    const double v = Tp / 5 + 0.1;
+    // Mean longitudes of Jupiter, Saturn, Uranus and Neptune.
+    const double P = 237.47555 + 3034.9061 * Tp;
+    const double Q = 265.91650 + 1222.1139 * Tp;
+    const double S = 243.51721 + 428.4677 * Tp;
+    const double G = 83.76922 + 218.4901 * Tp;
+    const double W = 2 * P - 6 * Q + 3 * S;
+    const double H = 2 * G - S;
+
+    const double cosH = CosDeg(H), sinH = SinDeg(H);
+    const double cos2H = CosDeg(2 * H), sin2H = SinDeg(2 * H);
+
+    TOuterPerturbations p{};
+    if (planet == TOuterPlanet::Uranus) {
+        const double zeta = S - P;
+        const double eta = S - Q;
+        const double theta = G - S;
+        p.dL = 0.001 * ((82.222 - 6.833 * v) * cosH + (864.319 - 1.583 * v) * sinH
+                        + 36.017 * sin2H - 3.019 * cos2H + 8.122 * SinDeg(W));
+        p.dM = p.dL - ((0.019472 - 0.000947 * v) * cosH + 0.120303 * sinH + 0.006197 * sin2H) / e0;
+        p.de = 0.0000001 * (20981 * cosH + (163 * v - 3349) * sinH + 1311 * cos2H);
+        p.da = -0.003825 * cosH;
+        p.dl = 0.001 * ((2.031 * v - 38.581 - 1.91 * v * v) * CosDeg(S + eta)
+                        + (10.122 - 0.988 * v) * SinDeg(S + eta)
+                        + (34.964 - 1.038 * v + 0.868 * v * v) * CosDeg(2 * S + eta)
+                        + 5.594 * SinDeg(S + 3 * theta) - 14.808 * SinDeg(zeta)
+                        - 5.794 * SinDeg(eta) + 2.347 * CosDeg(eta) + 9.872 * SinDeg(theta)
+                        + 8.803 * SinDeg(2 * theta) - 4.308 * SinDeg(3 * theta));
+        p.db = 0.000001 * ((458 * SinDeg(eta) - 642 * CosDeg(eta) - 517 * CosDeg(4 * theta)) * SinDeg(S)
+                           - (853 * CosDeg(eta) + 347 * SinDeg(eta) + 517 * SinDeg(4 * eta)) * CosDeg(S)
+                           + 403 * (CosDeg(2 * theta) * SinDeg(2 * S) + SinDeg(2 * theta) * CosDeg(2 * S)));
+        p.dr = 0.000001 * (-25948 + 4985 * CosDeg(zeta) - 1230 * CosDeg(S) + 3354 * CosDeg(eta)
+                           + 904 * CosDeg(2 * theta) + 894 * (CosDeg(theta) - CosDeg(3 * theta))
+                           + (5795 * CosDeg(S) - 1165 * SinDeg(S) + 1388 * CosDeg(2 * S)) * SinDeg(eta)
+                           + (1351 * CosDeg(S) + 5702 * SinDeg(S) + 1388 * SinDeg(2 * S)) * CosDeg(eta));
+    } else {
+        const double zeta = G - P;
+        const double eta = G - Q;
+        const double theta = G - S;
+        p.dL = (0.004658 * v - 0.056094) * cosH + (0.001089 * v - 0.589833) * sinH - 0.024286 * sin2H;
+        p.dM = p.dL - 0.001 * (24.039 * sinH - 25.303 * cosH + 6.206 * sin2H - 5.992 * cos2H) / e0;
+        p.de = 0.0000001 * (4262 * cosH + 4389 * sinH + 1129 * sin2H + 1089 * cos2H);
+        p.da = 0.000001 * (8189 * cosH - 817 * sinH + 781 * cos2H);
+        p.dl = 0.001 * (-9.556 * SinDeg(zeta) - 5.178 * SinDeg(eta) + 2.572 * SinDeg(2 * theta)
+                        - 2.972 * CosDeg(2 * theta) * SinDeg(G) - 2.833 * SinDeg(2 * theta) * CosDeg(G));
+        p.db = 0.000336 * CosDeg(2 * theta) * SinDeg(G) + 0.000364 * SinDeg(2 * theta) * CosDeg(G);
+        p.dr = 0.000001 * (-40596 + 4992 * CosDeg(zeta) + 2744 * CosDeg(eta) + 2044 * CosDeg(theta)
+                           + 1051 * CosDeg(2 * theta));
+    }
+    return p;
+}
+
+double OuterPlanetKeplerPosition(TOuterPlanet planet, double Tp, double SunApparentLon,
+                                 double SunDistance)
+{
+    const TOrbitalElements el = OuterPlanetElements(planet, Tp);
+    const TOuterPerturbations p = OuterPlanetPerturbations(planet, Tp, el.e);
+
+    const double L = el.L + p.dL;
+    const double M = el.M + p.dM;
+    const double a = el.a + p.da;
+    const double e = el.e + p.de;
+
+    const double E = KeplerSolve(M, e);
+    // True anomaly, 0 <= v < 720.
+    const double v = 2 * ArcTanXYDeg(std::sqrt((1 + e) / (1 - e)) * SinDeg(E / 2), CosDeg(E / 2));
+    const double r = a * (1 - e * CosDeg(E)) + p.dr;
+    // Argument of latitude, heliocentric longitude and latitude (not reduced).
+    const double u = L + v - M - el.Omega;
+    const double l = ArcTanXYDeg(CosDeg(el.i) * SinDeg(u), CosDeg(u)) + el.Omega + p.dl;
+    const double b = ArcSinSafe(SinDeg(u) * SinDeg(el.i)) * 180 / Pi + p.db;
+
+    const double N = r * CosDeg(b) * SinDeg(l - SunApparentLon);
+    const double D = r * CosDeg(b) * CosDeg(l - SunApparentLon) + SunDistance;
+    return ModReal(360, ArcTanXYDeg(N, D) + SunApparentLon);
+}
