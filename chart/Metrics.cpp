@@ -1,0 +1,174 @@
+// Start-up data: the pair table of "Metrics.dat" and the folder of the host
+// program's executable.
+
+#include "chart/Metrics.h"
+
+#include <bit>
+#include <cerrno>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+static_assert(std::endian::native == std::endian::little,
+              "the body numbers of Metrics.dat are read as little-endian");
+
+std::unique_ptr<TPlanetary_T> MetricsTable;
+
+namespace {
+
+// s with "/" appended unless it already ends in one; the empty text stays
+// empty.
+std::string IncludeSlash(std::string s)
+{
+    if (!s.empty() && s.back() != '/')
+        s.push_back('/');
+    return s;
+}
+
+std::error_code LastError()
+{
+    return std::error_code(errno, std::generic_category());
+}
+
+// Closes a file descriptor on every path out of the loader.
+class TFileHandle {
+public:
+    explicit TFileHandle(int fd) : FFd(fd) {}
+    ~TFileHandle()
+    {
+        if (FFd >= 0)
+            ::close(FFd);
+    }
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+    int Fd() const { return FFd; }
+
+private:
+    int FFd;
+};
+
+// Reads up to size bytes; returns the count read (less than size only at the
+// end of the file). A failing read raises the loader's error.
+std::size_t ReadBlock(int fd, void* buffer, std::size_t size,
+                      const std::string& path, std::size_t recordNo)
+{
+    auto* p = static_cast<uint8_t*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, p + done, size - done);
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            throw TMetricsReadError(LastError(), path,
+                                    "read failed in record " + std::to_string(recordNo));
+        }
+        if (got == 0)
+            break;
+        done += static_cast<std::size_t>(got);
+    }
+    return done;
+}
+
+// True when a file (not a folder) exists at path. A path that cannot be
+// examined for another reason than its absence raises the loader's error.
+bool FileExistsAt(const std::string& path)
+{
+    struct stat st;
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT || errno == ENOTDIR)
+            return false;
+        throw TMetricsReadError(LastError(), path, "cannot examine the file");
+    }
+    return !S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
+TMetricsReadError::TMetricsReadError(std::error_code code, const std::string& path,
+                                     const std::string& reason)
+    : std::system_error(code, "cannot read " + path + " (" + reason + ")"), FPath(path)
+{
+}
+
+TPlanetary_T::TPlanetary_T(const std::string& path)
+{
+    for (auto& row : Index)
+        row.fill(-1);
+    if (!FileExistsAt(path))
+        return;
+
+    TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (file.Fd() < 0)
+        throw TMetricsReadError(LastError(), path, "cannot open the file");
+
+    constexpr std::size_t recordSize = sizeof(TPairMetricsRecord);
+    for (std::size_t recordNo = 0;; ++recordNo) {
+        // Default-initialised: every byte is overwritten by the read.
+        std::unique_ptr<TPairMetricsRecord> block(new TPairMetricsRecord);
+        const std::size_t got = ReadBlock(file.Fd(), block.get(), recordSize, path, recordNo);
+        if (got == 0 && recordNo > 0)
+            break; // the end of the file, right after a record
+        if (got < recordSize) {
+            const std::string reason =
+                recordNo == 0 && got == 0
+                    ? std::string("the file is empty")
+                    : "record " + std::to_string(recordNo) + " is cut short: " +
+                          std::to_string(got) + " of " + std::to_string(recordSize) +
+                          " bytes";
+            throw TMetricsReadError(std::make_error_code(std::errc::io_error), path, reason);
+        }
+        const int32_t i = block->I;
+        const int32_t j = block->J;
+        if (i < 0 || i > 9 || j < 0 || j > 9)
+            continue; // read and dropped
+        Records.push_back(std::move(block));
+        const auto position = static_cast<int32_t>(Records.size() - 1);
+        Index[i][j] = position;
+        Index[j][i] = position;
+    }
+}
+
+TPlanetary_T::~TPlanetary_T() = default;
+
+std::string FolderOfPath(std::string_view path)
+{
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string_view::npos)
+        return std::string();
+    return std::string(path.substr(0, slash + 1));
+}
+
+std::string ExeSubfolder(std::string_view sub)
+{
+    std::string exe(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
+        if (n < 0)
+            throw std::system_error(LastError(),
+                                    "cannot find the host program's executable (/proc/self/exe)");
+        if (static_cast<std::size_t>(n) < exe.size()) {
+            exe.resize(static_cast<std::size_t>(n));
+            break;
+        }
+        exe.resize(exe.size() * 2);
+    }
+    return IncludeSlash(IncludeSlash(FolderOfPath(exe)) + std::string(sub));
+}
+
+void LoadMetricsFrom(std::string_view folder)
+{
+    MetricsTable = std::make_unique<TPlanetary_T>(IncludeSlash(std::string(folder)) +
+                                                  std::string(MetricsFileName));
+}
+
+void LoadMetrics()
+{
+    LoadMetricsFrom(ExeSubfolder(""));
+}
+
+void FreeMetrics()
+{
+    MetricsTable.reset();
+}
