@@ -1,0 +1,139 @@
+#include "foundation/Frames.h"
+
+#include <cmath>
+
+#include "chart/Settings.h"
+#include "foundation/Angles.h"
+#include "foundation/Calendar.h"
+
+namespace {
+
+constexpr double TwoPiSeries = 6.283185307;       // 2 pi of the nutation series
+constexpr double ArcsecPerRadian = 206264.8062;
+
+// 2 pi times the fractional part of a + b T, the fraction taken toward zero.
+double Argument(double a, double b, double T)
+{
+    const double v = a + b * T;
+    return TwoPiSeries * (v - std::trunc(v));
+}
+
+}  // namespace
+
+double TrueObliquity(double T)
+{
+    const long double t = T;
+    const double omega = static_cast<double>(259.1833L - 1934.142L * t + 0.002078L * t * t);
+    const long double eps = 23.452294L - 0.0130125L * t - 0.00000164L * t * t +
+                            0.000000503L * t * t * t +
+                            (9.21L + 0.00091L * t) * CosDeg(omega) / 3600.0L;
+    return static_cast<double>(eps);
+}
+
+void RaDecToEcliptic(double T, double RA, double Dec, double& longitude,
+                     double& latitude)
+{
+    const double eps = TrueObliquity(T);
+    const double se = SinDeg(eps), ce = CosDeg(eps);
+    const double sr = SinDeg(RA), cr = CosDeg(RA);
+    const double sd = SinDeg(Dec), cd = CosDeg(Dec);
+    latitude = ArcSinSafe(sd * ce - cd * se * sr) * 57.29577951308232;
+    longitude = ModReal(360, ArcTanXY(cd * sr * ce + sd * se, cd * cr) * 57.29577951308232);
+}
+
+void PolarToCartesian(double R, double latitude, double longitude, double& X,
+                      double& Y, double& Z)
+{
+    const double r = R * CosDeg(latitude);
+    X = r * CosDeg(longitude);
+    Y = r * SinDeg(longitude);
+    Z = R * SinDeg(latitude);
+}
+
+void CartesianToPolar(double X, double Y, double Z, double& R,
+                      double& latitude, double& longitude)
+{
+    const double rho2 = X * X + Y * Y;
+    R = std::sqrt(Z * Z + rho2);
+    longitude = ArcTan2Deg(Y, X);
+    if (longitude < 0) {
+        longitude += 360.0;
+        // A tiny negative angle would round to 360 itself.
+        if (longitude >= 360.0) longitude = 0.0;
+    }
+    latitude = ArcTan2Deg(Z, std::sqrt(rho2));
+}
+
+void EclipticToEquatorialVector(double T2000, double& /*X: unchanged*/, double& Y, double& Z)
+{
+    const double t = T2000;
+    const double eps = 23.43929111 - (46.815 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
+    const double c = CosDeg(eps), s = SinDeg(eps);
+    const double y = c * Y - s * Z;
+    const double z = s * Y + c * Z;
+    Y = y;
+    Z = z;
+}
+
+void ApplyNutation(double T2000, double& X, double& Y, double& Z)
+{
+    const double t = T2000;
+    const double ls = Argument(0.993133, 99.997306, t);
+    const double d = Argument(0.827362, 1236.853087, t);
+    const double f = Argument(0.259089, 1342.227826, t);
+    const double n = Argument(0.347346, -5.372447, t);
+    const double eps = 0.4090928 - 0.00022696 * t;
+    const double dpsi = (-17.200 * std::sin(n) - 1.319 * std::sin(2 * (f - d + n)) -
+                         0.227 * std::sin(2 * (f + n)) + 0.206 * std::sin(2 * n) +
+                         0.143 * std::sin(ls)) / ArcsecPerRadian;
+    const double deps = (9.203 * std::cos(n) + 0.574 * std::cos(2 * (f - d + n)) +
+                         0.098 * std::cos(2 * (f + n)) - 0.090 * std::cos(2 * n)) /
+                        ArcsecPerRadian;
+    const double c = dpsi * std::cos(eps);
+    const double s = dpsi * std::sin(eps);
+    const double x0 = X, y0 = Y, z0 = Z;
+    X = x0 - (c * y0 + s * z0);
+    Y = y0 + c * x0 - deps * z0;
+    Z = z0 + s * x0 + deps * y0;
+}
+
+void TopocentricEcliptic(double longitude, double latitude, double geoLatitude,
+                         double geoLongitude, double T, double distance,
+                         double& topoLongitude, double& topoLatitude)
+{
+    constexpr double radToDeg = 57.29577951308232;
+    const double sp = SinDeg(0.00244277 / distance);
+    const double theta = 15.0 * LocalSiderealTime(T, geoLongitude);
+    const double eps = TrueObliquity(T);
+    const double sl = SinDeg(longitude), cl = CosDeg(longitude);
+    const double sb = SinDeg(latitude), cb = CosDeg(latitude);
+    const double sf = SinDeg(geoLatitude), cf = CosDeg(geoLatitude);
+    const double st = SinDeg(theta), ct = CosDeg(theta);
+    const double se = SinDeg(eps), ce = CosDeg(eps);
+    const double n = cl * cb - sp * cf * ct;
+    topoLongitude = ModReal(360, ArcTanXY(sl * cb - sp * (sf * se + cf * ce * st), n) * radToDeg);
+    const double num = CosDeg(topoLongitude) * (sb - sp * (sf * ce - cf * se * st));
+    if (n == 0.0) {
+        // The ratio is infinite: 90 degrees with the numerator's sign.
+        topoLatitude = num > 0 ? 90.0 : (num < 0 ? -90.0 : 0.0);
+    } else {
+        topoLatitude = std::atan(num / n) * radToDeg;
+    }
+}
+
+double SiderealOffset(double T)
+{
+    int32_t c = SiderealColumn;
+    if (c < 0) c = 0;
+    if (c > 17) c = 17;
+    const auto& tab = SiderealOffsetTable;
+    for (std::size_t i = 0; i + 1 < tab.size(); ++i) {
+        if ((T - tab[i].Key) * (T - tab[i + 1].Key) <= 0) {
+            return static_cast<double>(Interpolate(tab[i].Offsets[c], tab[i + 1].Offsets[c],
+                                                   tab[i].Key, tab[i + 1].Key, T));
+        }
+    }
+    if (T < tab.front().Key) return tab.front().Offsets[c];
+    if (T > tab.back().Key) return tab.back().Offsets[c];
+    return T;  // NaN: no row brackets it
+}

@@ -1,0 +1,362 @@
+#include "foundation/TextUtils.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "chart/Settings.h"
+
+namespace {
+
+// A short text: the first 255 bytes of s.
+std::string_view Short(std::string_view s)
+{
+    return s.substr(0, std::min(s.size(), ShortStrMax));
+}
+
+std::string CutShort(std::string s)
+{
+    if (s.size() > ShortStrMax) s.resize(ShortStrMax);
+    return s;
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Largest exponent value kept while reading: far beyond any finite double,
+// small enough that no counter can overflow.
+constexpr int64_t ExponentCap = 100000;
+
+// The number reader. A number is: blanks (code 32), an optional sign, digits,
+// optionally "." and digits, optionally "E"/"e", an optional sign and at
+// least one digit, with nothing after it. Its value is the mantissa's digits
+// read as an integer in extended precision, scaled by ten to the power of the
+// exponent minus the count of digits after the point.
+// Returned: true and value; or false and failPos (1-based position of the
+// first character that does not fit, or length + 1 when a character is still
+// required at the end). A value beyond the range of doubles is no number; its
+// failure position is that of the exponent letter.
+bool ReadNumber(std::string_view s, double& value, std::size_t& failPos)
+{
+    const std::size_t n = s.size();
+    std::size_t i = 0;
+    while (i < n && s[i] == ' ') ++i;
+    if (i == n) {
+        failPos = n + 1;
+        return false;
+    }
+    bool negative = false;
+    if (s[i] == '+' || s[i] == '-') {
+        negative = s[i] == '-';
+        ++i;
+        if (i == n) {
+            failPos = n + 1;
+            return false;
+        }
+    }
+    long double mantissa = 0.0L;
+    int64_t fracDigits = 0;
+    while (i < n && IsDigit(s[i])) {
+        mantissa = mantissa * 10.0L + (s[i] - '0');
+        ++i;
+    }
+    if (i < n && s[i] == '.') {
+        ++i;
+        while (i < n && IsDigit(s[i])) {
+            mantissa = mantissa * 10.0L + (s[i] - '0');
+            ++fracDigits;
+            ++i;
+        }
+    }
+    int64_t exponent = 0;
+    std::size_t exponentPos = 0;
+    if (i < n && (s[i] == 'E' || s[i] == 'e')) {
+        exponentPos = i + 1;
+        ++i;
+        bool expNegative = false;
+        if (i < n && (s[i] == '+' || s[i] == '-')) {
+            expNegative = s[i] == '-';
+            ++i;
+        }
+        if (i == n) {
+            failPos = n + 1;
+            return false;
+        }
+        if (!IsDigit(s[i])) {
+            failPos = i + 1;
+            return false;
+        }
+        while (i < n && IsDigit(s[i])) {
+            if (exponent < ExponentCap) exponent = exponent * 10 + (s[i] - '0');
+            ++i;
+        }
+        if (expNegative) exponent = -exponent;
+    }
+    if (i < n) {
+        failPos = i + 1;
+        return false;
+    }
+    long double v = 0.0L;
+    if (mantissa != 0.0L) {
+        const int64_t scale = exponent - fracDigits;
+        if (scale >= 0)
+            v = mantissa * std::pow(10.0L, static_cast<long double>(scale));
+        else
+            v = mantissa / std::pow(10.0L, static_cast<long double>(-scale));
+    }
+    const double d = static_cast<double>(v);
+    if (std::isinf(d)) {
+        failPos = exponentPos != 0 ? exponentPos : n + 1;
+        return false;
+    }
+    value = negative ? -d : d;
+    return true;
+}
+
+// Decimal digits of |x| rounded to `decimals` places, halves away from zero,
+// the decision taken on the first 18 significant digits. Returned as the
+// integer-part digits and the fraction digits.
+void FixedDigits(double x, int decimals, std::string& intPart, std::string& fracPart)
+{
+    // 18 significant digits: d.ddddddddddddddddde[+-]x
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x),
+                                   std::chars_format::scientific, 17);
+    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
+    const std::size_t e = sci.find('e');
+    std::string digits;  // the 18 digits
+    for (char c : sci.substr(0, e))
+        if (IsDigit(c)) digits.push_back(c);
+    int exp10 = 0;
+    for (char c : sci.substr(e + 2)) exp10 = exp10 * 10 + (c - '0');
+    if (sci[e + 1] == '-') exp10 = -exp10;
+    // The value is 0.digits * 10^(exp10 + 1). Keep the digits down to the
+    // asked decimal place.
+    const int pointPos = exp10 + 1;          // digits before the point
+    const int keep = pointPos + decimals;    // digits kept of `digits`
+    std::string kept;                        // the kept digits, rounded
+    int intDigits = pointPos;                // digits of `kept` before the point
+    if (keep < 0) {
+        kept.assign(static_cast<std::size_t>(decimals), '0');
+        intDigits = 0;
+    } else {
+        kept = digits.substr(0, std::min<std::size_t>(static_cast<std::size_t>(keep), digits.size()));
+        const bool roundUp = static_cast<std::size_t>(keep) < digits.size() &&
+                             digits[static_cast<std::size_t>(keep)] >= '5';
+        if (kept.size() < static_cast<std::size_t>(keep))
+            kept.append(static_cast<std::size_t>(keep) - kept.size(), '0');
+        if (roundUp) {
+            int k = static_cast<int>(kept.size()) - 1;
+            while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9') {
+                kept[static_cast<std::size_t>(k)] = '0';
+                --k;
+            }
+            if (k >= 0) {
+                ++kept[static_cast<std::size_t>(k)];
+            } else {
+                kept.insert(kept.begin(), '1');
+                ++intDigits;
+            }
+        }
+        if (intDigits < 0) {
+            kept.insert(0, static_cast<std::size_t>(-intDigits), '0');
+            intDigits = 0;
+        }
+    }
+    intPart = kept.substr(0, static_cast<std::size_t>(intDigits));
+    fracPart = kept.substr(static_cast<std::size_t>(intDigits));
+    const auto first = intPart.find_first_not_of('0');
+    intPart = first == std::string::npos ? "0" : intPart.substr(first);
+}
+
+// x in fixed notation (scientific from 1e36 on), without padding.
+std::string UnpaddedReal(uint8_t decimals, double x)
+{
+    if (std::isnan(x)) return "NAN";
+    if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
+    if (std::fabs(x) >= 1e36) {
+        // d.ddddE+xx with the asked decimals (at most 17).
+        char buf[64];
+        const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific,
+                                       std::min<int>(decimals, 17));
+        std::string text(buf, res.ptr);
+        for (char& c : text)
+            if (c == 'e') c = 'E';
+        return text;
+    }
+    std::string intPart, fracPart;
+    FixedDigits(x, decimals, intPart, fracPart);
+    std::string text = x < 0 ? "-" : "";
+    text += intPart;
+    if (decimals > 0) {
+        text += '.';
+        text += fracPart;
+    }
+    return text;
+}
+
+}  // namespace
+
+bool ShortStrToReal(std::string_view s, double& value)
+{
+    std::string t(Short(s));
+    const auto comma = t.find(',');
+    if (comma != std::string::npos) t[comma] = '.';
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    double v = 0.0;
+    std::size_t failPos = 0;
+    if (ReadNumber(t, v, failPos)) {
+        value = v;
+        return true;
+    }
+    value = static_cast<double>(failPos);
+    return false;
+}
+
+std::string IntToShortStr(int32_t i)
+{
+    char buf[16];
+    const auto res = std::to_chars(buf, buf + sizeof buf, i);
+    return std::string(buf, res.ptr);
+}
+
+std::string RealToShortStr(uint8_t width, uint8_t decimals, double x)
+{
+    std::string text = UnpaddedReal(decimals, x);
+    if (text.size() < width) text.insert(0, width - text.size(), ' ');
+    return CutShort(std::move(text));
+}
+
+std::string TrimShortStr(std::string_view s)
+{
+    std::string_view t = Short(s);
+    while (!t.empty() && static_cast<unsigned char>(t.back()) <= 32) t.remove_suffix(1);
+    while (!t.empty() && static_cast<unsigned char>(t.front()) <= 32) t.remove_prefix(1);
+    return std::string(t);
+}
+
+std::string IncludeBackslash(std::string_view s)
+{
+    std::string t(Short(s));
+    if (t.empty()) return t;
+    const char last = t.back();
+    if (last != '\\' && last != ':' && last != '\0') t += '\\';
+    return CutShort(std::move(t));
+}
+
+double DmsToDeg(long double x)
+{
+    const long double scaled = std::nearbyint(x * 10000.0L);
+    if (!(std::fabs(scaled) < 9.2e18L)) return static_cast<double>(x);  // no D.MMSS digits left
+    const int64_t n = static_cast<int64_t>(scaled);
+    const long double sign = n < 0 ? -1.0L : 1.0L;
+    const int64_t a = n < 0 ? -n : n;
+    const int64_t d = a / 10000;
+    const int64_t m = (a % 10000) / 100;
+    const int64_t s = a % 100;
+    return static_cast<double>(sign * (static_cast<long double>(d) + m / 60.0L + s / 3600.0L));
+}
+
+long double DegToDms(double x)
+{
+    const long double scaled = std::nearbyint(static_cast<long double>(x) * 10000.0L);
+    if (!(std::fabs(scaled) < 9.2e18L)) return x;  // no minutes or seconds left
+    const int64_t n = static_cast<int64_t>(scaled);
+    const long double sign = n < 0 ? -1.0L : 1.0L;
+    const int64_t a = n < 0 ? -n : n;
+    const int64_t d = a / 10000;
+    const int64_t f = a % 10000;
+    const int64_t m = (60 * f) / 10000;
+    const long double s = std::nearbyint(0.36L * f - 60.0L * m);
+    return sign * (static_cast<long double>(d) + m / 100.0L + s / 10000.0L);
+}
+
+void SwapMem(void* p, void* q, uint16_t n)
+{
+    if (n == 0) return;
+    std::vector<unsigned char> buffer(n);
+    std::memcpy(buffer.data(), p, n);
+    std::memmove(p, q, n);
+    std::memcpy(q, buffer.data(), n);
+}
+
+std::string RemoveChar(std::string_view s, char c)
+{
+    std::string result;
+    result.reserve(s.size());
+    for (char ch : s)
+        if (ch != c) result.push_back(ch);
+    return result;
+}
+
+std::string ReplaceFirst(std::string_view oldText, std::string_view newText,
+                         std::string_view s)
+{
+    std::string result(s);
+    if (oldText.empty()) return result;
+    const auto pos = result.find(oldText);
+    if (pos != std::string::npos) result.replace(pos, oldText.size(), newText);
+    return result;
+}
+
+void ToAmPm(double h, uint8_t& pm, double& h12)
+{
+    if (h >= 12.0) {
+        pm = 1;
+        h12 = h - 12.0;
+    } else {
+        pm = 0;
+        h12 = h;
+    }
+    if (TwelveHourClock != 0 && h12 < 1.0) h12 += 12.0;
+}
+
+double To24h(uint8_t pm, double h)
+{
+    if (TwelveHourClock != 0 && h >= 12.0) h -= 12.0;
+    if (pm == 1) h += 12.0;
+    return h;
+}
+
+bool ParseReal(std::string_view s, double& value, double defaultValue)
+{
+    const std::string_view t = Short(s);
+    double v = 0.0;
+    std::size_t failPos = 0;
+    if (ReadNumber(t, v, failPos)) {
+        value = v;
+        return true;
+    }
+    if (t.find('.') == std::string_view::npos) {
+        const auto comma = t.find(',');
+        if (comma != std::string_view::npos) {
+            std::string retry(t);
+            retry[comma] = '.';
+            if (ReadNumber(retry, v, failPos)) {
+                value = v;
+                return true;
+            }
+        }
+    }
+    value = defaultValue;
+    return false;
+}
+
+std::string FormatLevel(double x)
+{
+    const long double a = std::fabs(static_cast<long double>(x));
+    std::string text;
+    if (a < 0.1L)
+        text = RealToShortStr(8, 5, x);
+    else if (a < 10.0L)
+        text = RealToShortStr(8, 4, x);
+    else
+        text = RealToShortStr(12, 2, x);
+    text = TrimShortStr(text);
+    const auto comma = text.find(',');
+    if (comma != std::string::npos) text[comma] = '.';
+    return text;
+}
