@@ -80,9 +80,9 @@ void PrecessEclipticFromB1950(double& L, double& B, double T)
     const double ZZ = se * cb * sl + ce * sb;
 
     B = PrecessionDegPerRad * std::atan(ZZ / std::sqrt((1 - ZZ) * (1 + ZZ)));
-    // Pi0 + p - atan2(YY, XX), reduced to 0..360. The half revolution goes
-    // with a negative XX; a zero XX keeps the quadrant that YY / XX gives.
-    const double half = std::signbit(XX) ? 0.5 : 0.0;
+    // Pi0 + p - atan2(YY, XX), reduced to 0..360: half a revolution more
+    // unless XX is positive.
+    const double half = XX > 0 ? 0.0 : 0.5;
     L = 360 * RevolutionFrac((Pi0 + p - std::atan(YY / XX)) / SeriesTwoPi + half);
 }
 
