@@ -1,0 +1,132 @@
+#include "ephemeris/BodyDrivers.h"
+
+#include "chart/ChartRecord.h"
+#include "chart/Settings.h"
+#include "ephemeris/EarlyOuterPlanets.h"
+#include "ephemeris/Geocentric.h"
+#include "ephemeris/Jupiter.h"
+#include "ephemeris/Mars.h"
+#include "ephemeris/Mercury.h"
+#include "ephemeris/Moon.h"
+#include "ephemeris/Neptune.h"
+#include "ephemeris/Pluto.h"
+#include "ephemeris/Saturn.h"
+#include "ephemeris/Sun.h"
+#include "ephemeris/Uranus.h"
+#include "ephemeris/Venus.h"
+#include "foundation/Angles.h"
+#include "foundation/Calendar.h"
+#include "foundation/Frames.h"
+
+// The Sun's values kept between SunEphemeris and PlanetEphemeris (engine lock).
+double SunSeriesL = 0.0;
+double SunSeriesB = 0.0;
+double SunSeriesR = 0.0;
+double SunApparentLon = 0.0;
+double SunDistance = 0.0;
+
+namespace {
+
+// Reduction mode of GeocentricPosition for the setting ApparentPositionMode:
+// 1 apparent (light time and aberration), otherwise geometric.
+int32_t ReductionMode()
+{
+    return ApparentPositionMode == 1 ? GeoModeApparent : GeoModeGeometric;
+}
+
+// Mars and Jupiter take their results first and the time last.
+void MarsAt(double T, double& L, double& B, double& R) { MarsPosition(L, B, R, T); }
+void JupiterAt(double T, double& L, double& B, double& R) { JupiterPosition(L, B, R, T); }
+
+}  // namespace
+
+void SunEphemeris(double T, double& EarthHelioLat, double& Lon, double& Lat, double& Dist,
+                  double& RA, double& Dec)
+{
+    const double Tp = ApplyDeltaT(T);
+    const double t = Tp - 1.0;
+
+    double L, B, R;
+    SunPosition(t, L, B, R);
+    SunSeriesL = L;
+    SunSeriesB = B;
+    SunSeriesR = R;
+
+    EarthHelioLat = -B;
+
+    double PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY, VZ;
+    GeocentricPosition(t, 0.0, 0.0, 0.0, L, B, R, GeoCodeNone, ReductionMode(), PX, PY, PZ, SX,
+                       SY, SZ, GX, GY, GZ, distance, VX, VY, VZ);
+    EclipticToEquatorialVector(t, GX, GY, GZ);
+    ApplyNutation(t, GX, GY, GZ);
+
+    double length;
+    CartesianToPolar(GX, GY, GZ, length, Dec, RA);
+    RaDecToEcliptic(Tp, RA, Dec, Lon, Lat);
+    Dist = R;
+
+    SunApparentLon = Lon;
+    SunDistance = R;
+}
+
+void MoonEphemeris(double T, double& Lon, double& Lat, double& Dist, double& Apogee,
+                   double& RA, double& Dec)
+{
+    const double Tp = ApplyDeltaT(T);
+    Apogee = ModReal(360, 334.329555 + 4069.03503 * Tp + 180.0);
+
+    double r;
+    MoonEquatorial(Tp - 1.0, RA, Dec, r);
+    Dist = r * EarthRadiusAu;
+    RaDecToEcliptic(Tp, RA, Dec, Lon, Lat);
+}
+
+void PlanetEphemeris(int32_t Body, double T, double& HelioLon, double& HelioLat,
+                     double& HelioDist, double& Lon, double& Lat, double& GeoDist, double& RA,
+                     double& Dec)
+{
+    // Series routine and planet code of GeocentricPosition by body number.
+    using TPositionRoutine = void (*)(double, double&, double&, double&);
+    TPositionRoutine position = nullptr;
+    int32_t code = GeoCodeNone;
+    switch (Body) {
+    case 2: position = MercuryPosition; code = GeoCodeMercury; break;
+    case 3: position = VenusPosition;   code = GeoCodeVenus;   break;
+    case 4: position = MarsAt;          code = GeoCodeMars;    break;
+    case 5: position = JupiterAt;       code = GeoCodeJupiter; break;
+    case 6: position = SaturnPosition;  code = GeoCodeSaturn;  break;
+    case 7: position = UranusPosition;  code = GeoCodeUranus;  break;
+    case 8: position = NeptunePosition; code = GeoCodeNeptune; break;
+    case 9: position = PlutoPosition;   code = GeoCodePluto;   break;
+    default:
+        HelioLon = HelioLat = HelioDist = NotComputed;
+        Lon = Lat = GeoDist = RA = Dec = NotComputed;
+        return;
+    }
+
+    const double Tp = ApplyDeltaT(T);
+    const double t = Tp - 1.0;
+
+    double L, B, R;
+    position(t, L, B, R);
+
+    const bool early = (Body == 7 || Body == 8) && Tp < EarlyOuterPlanetsLimit;
+    double lambdaE = 0.0;
+    if (early) {
+        lambdaE = OuterPlanetKeplerPosition(Body == 7 ? TOuterPlanet::Uranus : TOuterPlanet::Neptune,
+                                            Tp, SunApparentLon, SunDistance);
+    }
+
+    double PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY, VZ;
+    GeocentricPosition(t, L, B, R, SunSeriesL, SunSeriesB, SunSeriesR, code, ReductionMode(), PX,
+                       PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY, VZ);
+    EclipticToEquatorialVector(t, GX, GY, GZ);
+    ApplyNutation(t, GX, GY, GZ);
+
+    CartesianToPolar(PX, PY, PZ, HelioDist, HelioLat, HelioLon);
+    CartesianToPolar(GX, GY, GZ, GeoDist, Dec, RA);
+    RaDecToEcliptic(Tp, RA, Dec, Lon, Lat);
+
+    if (early)
+        Lon = lambdaE;
+}
