@@ -1,0 +1,85 @@
+#include "chart/ChartDriver.h"
+
+#include "chart/ChartPoints.h"
+#include "chart/Settings.h"
+#include "foundation/Angles.h"
+#include "foundation/Calendar.h"
+#include "foundation/TextUtils.h"
+
+std::mutex ChartBusy;
+
+namespace {
+
+// The zone of the moment in Julian centuries.
+double ZoneInCenturies(const TChartRecord& r) {
+    return DmsToDeg(r.Moment.Zone) * OneDayInCenturies / 24.0;
+}
+
+// Time step before a pass: 0 the chart time from the local moment, 1 the
+// local moment from the chart time, any other mode nothing.
+void TimeStep(TChartRecord& r, uint8_t timeMode) {
+    if (timeMode == 0) {
+        r.T = CalendarToT(r.Moment.Year, r.Moment.Month, r.Moment.Day,
+                          DmsToDeg(r.Moment.LocalTime)) -
+              ZoneInCenturies(r);
+    } else if (timeMode == 1) {
+        double hours, hms;
+        TToCalendar(r.T + ZoneInCenturies(r), r.Moment.Year, r.Moment.Month, r.Moment.Day,
+                    hours, hms);
+        r.Moment.LocalTime = hms;
+    }
+}
+
+}  // namespace
+
+void ComputeChart(TChartRecord& r, uint8_t timeMode, uint8_t speedMode) {
+    if (speedMode == 0) {
+        TimeStep(r, timeMode);
+        CalcChartPoints(r);
+        for (TPointArray* a : {&r.LongitudeNext, &r.SiderealLongitudeNext, &r.NodeLongitudeNext,
+                               &r.DeclLongitudeNext, &r.DeclinationNext})
+            a->fill(NotComputed);
+        r.PhaseNext.fill(NotComputed);
+        return;
+    }
+    if (speedMode != 1) return;
+
+    // First pass, 40 seconds after the moment.
+    const double T0 = r.T;
+    if (timeMode == 0) {
+        TimeStep(r, 0);
+        r.T = r.T + SpeedStep;
+    } else if (timeMode == 1) {
+        r.T = T0 + SpeedStep;
+        TimeStep(r, 1);
+    }
+    CalcChartPoints(r);
+    const TPointArray longitude = r.Longitude;
+    const TPointArray declination = r.Declination;
+    const TPointArray sidereal = r.SiderealLongitude;
+    const TPointArray node = r.NodeLongitude;
+    const TPointArray declLongitude = r.DeclLongitude;
+    const TBodyArray phase = r.Phase;
+
+    // Second pass, at the moment itself.
+    if (timeMode == 0) {
+        TimeStep(r, 0);
+    } else if (timeMode == 1) {
+        r.T = T0;
+        TimeStep(r, 1);
+    }
+    CalcChartPoints(r);
+
+    for (int i = 0; i < BodyCount; ++i)
+        if (r.PointOn[i] != 0)
+            r.Speed[i] = SignedArc(r.Longitude[i], longitude[i]) * OneDayInCenturies / SpeedStep;
+
+    r.LongitudeNext = longitude;
+    r.DeclinationNext = declination;
+    r.SiderealLongitudeNext = sidereal;
+    r.NodeLongitudeNext = node;
+    r.DeclLongitudeNext = declLongitude;
+    r.PhaseNext = phase;
+}
+
+void InitChartModule() {}
