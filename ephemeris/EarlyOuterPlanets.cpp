@@ -72,11 +72,19 @@ TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, dou
     const double cosH = CosDeg(H), sinH = SinDeg(H);
     const double cos2H = CosDeg(2 * H), sin2H = SinDeg(2 * H);
 
+    // Each sine and cosine below is taken once and shared by the formulas.
     TOuterPerturbations p{};
     if (planet == TOuterPlanet::Uranus) {
         const double zeta = S - P;
         const double eta = S - Q;
         const double theta = G - S;
+        const double sinS = SinDeg(S), cosS = CosDeg(S);
+        const double sin2S = SinDeg(2 * S), cos2S = CosDeg(2 * S);
+        const double sinEta = SinDeg(eta), cosEta = CosDeg(eta);
+        const double sinTheta = SinDeg(theta), cosTheta = CosDeg(theta);
+        const double sin2Theta = SinDeg(2 * theta), cos2Theta = CosDeg(2 * theta);
+        const double sin3Theta = SinDeg(3 * theta), cos3Theta = CosDeg(3 * theta);
+
         p.dL = 0.001 * ((82.222 - 6.833 * v) * cosH + (864.319 - 1.583 * v) * sinH
                         + 36.017 * sin2H - 3.019 * cos2H + 8.122 * SinDeg(W));
         p.dM = p.dL - ((0.019472 - 0.000947 * v) * cosH + 0.120303 * sinH + 0.006197 * sin2H) / e0;
@@ -86,28 +94,31 @@ TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, dou
                         + (10.122 - 0.988 * v) * SinDeg(S + eta)
                         + (34.964 - 1.038 * v + 0.868 * v * v) * CosDeg(2 * S + eta)
                         + 5.594 * SinDeg(S + 3 * theta) - 14.808 * SinDeg(zeta)
-                        - 5.794 * SinDeg(eta) + 2.347 * CosDeg(eta) + 9.872 * SinDeg(theta)
-                        + 8.803 * SinDeg(2 * theta) - 4.308 * SinDeg(3 * theta));
-        p.db = 0.000001 * ((458 * SinDeg(eta) - 642 * CosDeg(eta) - 517 * CosDeg(4 * theta)) * SinDeg(S)
-                           - (853 * CosDeg(eta) + 347 * SinDeg(eta) + 517 * SinDeg(4 * eta)) * CosDeg(S)
-                           + 403 * (CosDeg(2 * theta) * SinDeg(2 * S) + SinDeg(2 * theta) * CosDeg(2 * S)));
-        p.dr = 0.000001 * (-25948 + 4985 * CosDeg(zeta) - 1230 * CosDeg(S) + 3354 * CosDeg(eta)
-                           + 904 * CosDeg(2 * theta) + 894 * (CosDeg(theta) - CosDeg(3 * theta))
-                           + (5795 * CosDeg(S) - 1165 * SinDeg(S) + 1388 * CosDeg(2 * S)) * SinDeg(eta)
-                           + (1351 * CosDeg(S) + 5702 * SinDeg(S) + 1388 * SinDeg(2 * S)) * CosDeg(eta));
+                        - 5.794 * sinEta + 2.347 * cosEta + 9.872 * sinTheta
+                        + 8.803 * sin2Theta - 4.308 * sin3Theta);
+        p.db = 0.000001 * ((458 * sinEta - 642 * cosEta - 517 * CosDeg(4 * theta)) * sinS
+                           - (853 * cosEta + 347 * sinEta + 517 * SinDeg(4 * eta)) * cosS
+                           + 403 * (cos2Theta * sin2S + sin2Theta * cos2S));
+        p.dr = 0.000001 * (-25948 + 4985 * CosDeg(zeta) - 1230 * cosS + 3354 * cosEta
+                           + 904 * cos2Theta + 894 * (cosTheta - cos3Theta)
+                           + (5795 * cosS - 1165 * sinS + 1388 * cos2S) * sinEta
+                           + (1351 * cosS + 5702 * sinS + 1388 * sin2S) * cosEta);
     } else {
         const double zeta = G - P;
         const double eta = G - Q;
         const double theta = G - S;
+        const double sinG = SinDeg(G), cosG = CosDeg(G);
+        const double sin2Theta = SinDeg(2 * theta), cos2Theta = CosDeg(2 * theta);
+
         p.dL = (0.004658 * v - 0.056094) * cosH + (0.001089 * v - 0.589833) * sinH - 0.024286 * sin2H;
         p.dM = p.dL - 0.001 * (24.039 * sinH - 25.303 * cosH + 6.206 * sin2H - 5.992 * cos2H) / e0;
         p.de = 0.0000001 * (4262 * cosH + 4389 * sinH + 1129 * sin2H + 1089 * cos2H);
         p.da = 0.000001 * (8189 * cosH - 817 * sinH + 781 * cos2H);
-        p.dl = 0.001 * (-9.556 * SinDeg(zeta) - 5.178 * SinDeg(eta) + 2.572 * SinDeg(2 * theta)
-                        - 2.972 * CosDeg(2 * theta) * SinDeg(G) - 2.833 * SinDeg(2 * theta) * CosDeg(G));
-        p.db = 0.000336 * CosDeg(2 * theta) * SinDeg(G) + 0.000364 * SinDeg(2 * theta) * CosDeg(G);
+        p.dl = 0.001 * (-9.556 * SinDeg(zeta) - 5.178 * SinDeg(eta) + 2.572 * sin2Theta
+                        - 2.972 * cos2Theta * sinG - 2.833 * sin2Theta * cosG);
+        p.db = 0.000336 * cos2Theta * sinG + 0.000364 * sin2Theta * cosG;
         p.dr = 0.000001 * (-40596 + 4992 * CosDeg(zeta) + 2744 * CosDeg(eta) + 2044 * CosDeg(theta)
-                           + 1051 * CosDeg(2 * theta));
+                           + 1051 * cos2Theta);
     }
     return p;
 }
@@ -129,10 +140,12 @@ double OuterPlanetKeplerPosition(TOuterPlanet planet, double Tp, double SunAppar
     const double r = a * (1 - e * CosDeg(E)) + p.dr;
     // Argument of latitude, heliocentric longitude and latitude (not reduced).
     const double u = L + v - M - el.Omega;
-    const double l = ArcTanXYDeg(CosDeg(el.i) * SinDeg(u), CosDeg(u)) + el.Omega + p.dl;
-    const double b = ArcSinSafe(SinDeg(u) * SinDeg(el.i)) * 180 / Pi + p.db;
+    const double sinU = SinDeg(u);
+    const double l = ArcTanXYDeg(CosDeg(el.i) * sinU, CosDeg(u)) + el.Omega + p.dl;
+    const double b = ArcSinSafe(sinU * SinDeg(el.i)) * 180 / Pi + p.db;
 
-    const double N = r * CosDeg(b) * SinDeg(l - SunApparentLon);
-    const double D = r * CosDeg(b) * CosDeg(l - SunApparentLon) + SunDistance;
+    const double rCosB = r * CosDeg(b);
+    const double N = rCosB * SinDeg(l - SunApparentLon);
+    const double D = rCosB * CosDeg(l - SunApparentLon) + SunDistance;
     return ModReal(360, ArcTanXYDeg(N, D) + SunApparentLon);
 }
