@@ -1,0 +1,644 @@
+// Tests of the price-level search: reading the form's fields, the lines and
+// the order of the report over charts filled by hand, the counts of analysed
+// levels, and the click over the real chart engine.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "chart/ChartDriver.h"
+#include "chart/ChartRecord.h"
+#include "chart/Settings.h"
+#include "foundation/TextUtils.h"
+#include "web/FormMain.h"
+#include "web/PriceLevels.h"
+#include "web/ResultList.h"
+
+namespace {
+
+// ---- Helpers ------------------------------------------------------------------
+
+// A chart as the engine leaves points it did not compute: every position
+// NotComputed. The moment is 2026 December 19 at 9:30.
+TChartRecord BlankChart()
+{
+    TChartRecord r;
+    r.Longitude.fill(NotComputed);
+    r.HelioLongitude.fill(NotComputed);
+    r.Declination.fill(NotComputed);
+    r.Moment.Year = 2026;
+    r.Moment.Month = 12;
+    r.Moment.Day = 19;
+    r.Moment.LocalTime = 9.30;
+    return r;
+}
+
+// A chart whose positions of every pass are all different.
+TChartRecord DistinctChart()
+{
+    TChartRecord r = BlankChart();
+    int i = 0;
+    for (uint8_t p : GeoLevelPoints) r.Longitude[p] = 3.7 + 23.9 * i++;
+    i = 0;
+    for (uint8_t p : HelioLevelPoints) r.HelioLongitude[p] = 11.3 + 41.7 * i++;
+    i = 0;
+    for (uint8_t p : DeclinationLevelPoints) r.Declination[p] = -23.1 + 4.9 * i++;
+    return r;
+}
+
+TLevelQuery Query(double price, double range, int32_t mode, int32_t sortKey,
+                  bool helio = false, bool declination = false)
+{
+    TLevelQuery q;
+    q.Price = price;
+    q.Range = range;
+    q.CombinationMode = mode;
+    q.SortKey = sortKey;
+    q.Helio = helio;
+    q.Declination = declination;
+    return q;
+}
+
+std::vector<std::string> Report(const TChartRecord& chart, const TLevelQuery& q,
+                                int32_t* analysed = nullptr)
+{
+    std::vector<std::string> lines{"left from before"};
+    int32_t n = -1;
+    SearchPriceLevels(chart, q, lines, n);
+    if (analysed) *analysed = n;
+    return lines;
+}
+
+std::string Joined(const std::vector<std::string>& lines)
+{
+    std::string s;
+    for (const std::string& l : lines) s += "[" + l + "]\n";
+    return s;
+}
+
+// The worked example's chart: Sun 250.5, Jupiter 199.75, Mars 130.0 and
+// Venus 5.0 degrees geocentric longitude, nothing else computed.
+TChartRecord WorkedExampleChart()
+{
+    TChartRecord r = BlankChart();
+    r.Longitude[cpSun] = 250.5;
+    r.Longitude[cpJupiter] = 199.75;
+    r.Longitude[cpMars] = 130.0;
+    r.Longitude[cpVenus] = 5.0;
+    return r;
+}
+
+const double NaN = std::numeric_limits<double>::quiet_NaN();
+
+}  // namespace
+
+// ---- Reading the fields -----------------------------------------------------------
+
+TEST(PriceLevelsInput, IntegerTexts)
+{
+    struct Case { const char* text; int32_t expected; };
+    const Case cases[] = {
+        {"2010", 2010}, {"  2010", 2010}, {"+2010", 2010}, {"-44", -44},
+        {"007", 7}, {"0", 0},
+        {"2010 ", 2006}, {"20x10", 2006}, {"2010a", 2006}, {"year", 2006},
+        {"", 2006}, {"   ", 2006}, {"-", 2006}, {"+", 2006}, {"1e3", 2006},
+        {"2010.0", 2006}, {"\t2010", 2006}, {"- 5", 2006},
+        // Hexadecimal after "$", "x" or "0x".
+        {"$7DA", 2010}, {"0x7da", 2010}, {"0X7DA", 2010}, {"x10", 16}, {"X1f", 31},
+        {"-$10", -16}, {"$", 2006}, {"0x", 2006}, {"$G", 2006}, {"12ab", 2006},
+        // The signed 32-bit range.
+        {"2147483647", 2147483647}, {"2147483648", 2006},
+        {"-2147483648", -2147483647 - 1}, {"-2147483649", 2006},
+        {"$7FFFFFFF", 2147483647}, {"$80000000", 2006}, {"-$80000000", -2147483647 - 1},
+        {"99999999999999999999", 2006},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadIntegerText(c.text, 2006), c.expected) << "text '" << c.text << "'";
+    EXPECT_EQ(ReadIntegerText("31", 1), 31);
+    EXPECT_EQ(ReadIntegerText("3l", 1), 1);
+}
+
+TEST(PriceLevelsInput, LocalTimeTexts)
+{
+    // (text, AM/PM item, 24-hour H.MMSS value). Item 1 is PM; 0 and no
+    // selection (-1) are AM.
+    struct Case { const char* text; int32_t amPm; double expected; };
+    const Case cases[] = {
+        {"9:5", 0, 9.5}, {"9:30", 0, 9.30}, {"9:3015", 0, 9.3015}, {"9,30", 0, 9.30},
+        {"9.30", 0, 9.30}, {" 9 : 30 ", 0, 9.30}, {"9:30", 1, 21.30},
+        {"9:30:15", 0, 0.0}, {"9:30:15", 1, 12.0},  // unreadable: 12.0
+        {"", 0, 0.0}, {"", 1, 12.0}, {"noon", -1, 0.0}, {"noon", 1, 12.0},
+        {"12:30", 0, 0.30}, {"12:30", 1, 12.30}, {"12:30", -1, 0.30},
+        {"21:00", 0, 9.0}, {"21:00", 1, 21.0}, {"0:15", 0, 0.15}, {"0:15", 1, 12.15},
+        {"25:00", 1, 25.0},  // not range-checked
+    };
+    for (const Case& c : cases)
+        EXPECT_NEAR(ReadLocalTime(c.text, c.amPm), c.expected, 5e-9)
+            << "text '" << c.text << "' AM/PM item " << c.amPm;
+
+    // The chart reads the value as hours and minutes: 9:5 is 9 h 50 min,
+    // 9:3015 is 9 h 30 min 15 s.
+    EXPECT_NEAR(DmsToDeg(ReadLocalTime("9:5", 0)), 9.0 + 50.0 / 60.0, 5e-12);
+    EXPECT_NEAR(DmsToDeg(ReadLocalTime("9:30", 0)), 9.5, 5e-12);
+    EXPECT_NEAR(DmsToDeg(ReadLocalTime("9:3015", 0)), 9.5 + 15.0 / 3600.0, 5e-12);
+}
+
+TEST(PriceLevelsInput, PriceAndRangeTexts)
+{
+    struct Case { std::string text; double expected; };
+    const Case cases[] = {
+        {"1000", 1000.0}, {"2", 2.0}, {" 1000", 1000.0}, {"1000,5", 1000.5},
+        {"1000.5", 1000.5}, {"-2", -2.0}, {"0", 0.0}, {"1e3", 1000.0},
+        {"1000 ", 1e10}, {"1,000.5", 1e10}, {"1 000", 1e10}, {"", 1e10},
+        {"$1000", 1e10}, {"ten", 1e10},
+        // Only the first 255 characters are read.
+        {std::string(255, '1') + "x", std::stod(std::string(255, '1'))},
+        {"1" + std::string(254, '0') + "0 trailing text", 1e254},
+    };
+    for (const Case& c : cases) {
+        const double v = ReadAmountText(c.text);
+        EXPECT_NEAR(v, c.expected, std::fabs(c.expected) * 1e-15)
+            << "text '" << c.text << "'";
+    }
+}
+
+TEST(PriceLevelsInput, FormFields)
+{
+    TformMain form(nullptr);
+    form.IWEdit4.Text = "2010";
+    form.IWComboBox1.ItemIndex = 2;
+    form.IWEdit2.Text = "31";
+    form.IWEdit3.Text = "9:30";
+    form.IWComboBox8.ItemIndex = 1;
+    form.IWEdit7.Text = "5:30";
+    form.IWComboBox14.ItemIndex = 0;
+    form.IWEdit1.Text = "1000,5";
+    form.IWEdit5.Text = "2";
+    form.IWCheckBox1.Checked = false;
+    form.IWCheckBox2.Checked = true;
+    form.IWComboBox2.ItemIndex = 0;
+    form.IWComboBox3.ItemIndex = 0;
+
+    TMomentPlace m;
+    m.Latitude = 12.0;
+    m.Longitude = 13.0;
+    ReadChartMoment(form, m);
+    EXPECT_EQ(m.Year, 2010);
+    EXPECT_EQ(m.Month, 3);
+    EXPECT_EQ(m.Day, 31);
+    EXPECT_NEAR(m.LocalTime, 21.30, 5e-9);
+    EXPECT_NEAR(m.Zone, 5.30, 5e-9);
+    EXPECT_EQ(m.Latitude, 0.0);
+    EXPECT_EQ(m.Longitude, 0.0);
+
+    TLevelQuery q;
+    ReadLevelQuery(form, q);
+    EXPECT_EQ(q.Price, 1000.5);
+    EXPECT_EQ(q.Range, 2.0);
+    EXPECT_FALSE(q.Helio);
+    EXPECT_TRUE(q.Declination);
+    EXPECT_EQ(q.CombinationMode, 0);
+    EXPECT_EQ(q.SortKey, 0);
+
+    // Unreadable texts take their defaults; a month box without a selection
+    // gives month 0; the zone "W" negates.
+    form.IWEdit4.Text = "2010 ";
+    form.IWComboBox1.ItemIndex = -1;
+    form.IWEdit2.Text = "";
+    form.IWEdit3.Text = "9:30:15";
+    form.IWComboBox8.ItemIndex = -1;
+    form.IWEdit7.Text = "5";
+    form.IWComboBox14.ItemIndex = 1;
+    form.IWEdit1.Text = "1000 ";
+    form.IWEdit5.Text = "1,000.5";
+    form.IWComboBox2.ItemIndex = -1;
+    form.IWComboBox3.ItemIndex = -1;
+    ReadChartMoment(form, m);
+    EXPECT_EQ(m.Year, 2006);
+    EXPECT_EQ(m.Month, 0);
+    EXPECT_EQ(m.Day, 1);
+    EXPECT_EQ(m.LocalTime, 0.0);
+    EXPECT_EQ(m.Zone, -5.0);
+    ReadLevelQuery(form, q);
+    EXPECT_EQ(q.Price, 1e10);
+    EXPECT_EQ(q.Range, 1e10);
+    EXPECT_EQ(q.CombinationMode, -1);
+    EXPECT_EQ(q.SortKey, -1);
+}
+
+TEST(PriceLevelsInput, ChartRecordSwitchesAndMoment)
+{
+    TChartRecord r = BlankChart();
+    r.PointOn.fill(1);
+    TMomentPlace m;
+    m.Year = 2006;
+    m.Month = 10;
+    m.Day = 1;
+    m.LocalTime = 9.0;
+    m.Zone = -5.0;
+    PrepareChartRecord(m, r);
+    for (int p = 0; p < ChartPointCount; ++p) {
+        const bool on = (p <= 9) || p == 15 || (p >= 17 && p <= 30) || p == 32;
+        EXPECT_EQ(r.PointOn[p], on ? 1 : 0) << "point " << p << " " << PointNames[p];
+    }
+    EXPECT_EQ(r.Moment.Year, 2006);
+    EXPECT_EQ(r.Moment.Month, 10);
+    EXPECT_EQ(r.Moment.Day, 1);
+    EXPECT_EQ(r.Moment.LocalTime, 9.0);
+    EXPECT_EQ(r.Moment.Zone, -5.0);
+    EXPECT_EQ(r.Moment.Latitude, 0.0);
+    EXPECT_EQ(r.Moment.Longitude, 0.0);
+}
+
+// ---- The report over charts filled by hand --------------------------------------
+
+TEST(PriceLevelsReport, WorkedExampleSortedByAccuracy)
+{
+    int32_t analysed;
+    const auto lines = Report(WorkedExampleChart(), Query(1000, 2, 1, 0), &analysed);
+    // Besides the three lines of the example, Venus doubled on the scale
+    // "100 x " gives 10 / 0.01 = 1000. Its level, formed in extended
+    // precision, lies about 2e-14 below 1000 (0.01 is not exact), so its
+    // distance from the price is not 0 and it follows the pair Mars - Venus.
+    // The ten points that were not computed all hold the same value, so both
+    // orders of each of their 45 pairs are analysed: 14 single points, 6 pairs
+    // of computed points, 40 pairs of a computed and a missing point and 90
+    // ordered pairs of missing points make 150 combinations x 66.
+    const std::vector<std::string> expected{
+        "Planetary levels in the range: 998.00  1002.00",
+        "calculated for Dec 19 2026 9:3000",
+        "9900 levels analysed. 4 levels are important:",
+        "8 x (Mars - Venus) = 1000.00$",
+        "100 x   2 x (Venus) = 1000.00$",
+        "5 x (Jupiter) = 998.75$",
+        "4 x (Sun) = 1002.00$",
+    };
+    EXPECT_EQ(lines, expected) << Joined(lines);
+    EXPECT_EQ(analysed, 9900);
+}
+
+TEST(PriceLevelsReport, WorkedExampleSortedByValue)
+{
+    const auto lines = Report(WorkedExampleChart(), Query(1000, 2, 1, 1));
+    // Venus's level rounds to the double 1000 as the pair's does: equal keys
+    // keep their order of creation (Venus, point 3, before Mars, point 4).
+    const std::vector<std::string> expected{
+        "Planetary levels in the range: 998.00  1002.00",
+        "calculated for Dec 19 2026 9:3000",
+        "9900 levels analysed. 4 levels are important:",
+        "5 x (Jupiter) = 998.75$",
+        "100 x   2 x (Venus) = 1000.00$",
+        "8 x (Mars - Venus) = 1000.00$",
+        "4 x (Sun) = 1002.00$",
+    };
+    EXPECT_EQ(lines, expected) << Joined(lines);
+}
+
+TEST(PriceLevelsReport, WorkedExampleKeys)
+{
+    TCorvDoubleAndStringList list;
+    int32_t analysed;
+    CollectPriceLevels(WorkedExampleChart(), Query(1000, 2, 1, 0), list, analysed);
+    ASSERT_EQ(list.Count(), 4);
+    // In order of creation: Sun, Venus, Mars - Venus, Jupiter.
+    struct Case { const char* text; double key; double tolerance; };
+    const Case cases[] = {
+        {"4 x (Sun) = 1002.00$", 2.0, 0.0},
+        {"100 x   2 x (Venus) = 1000.00$", 2.08e-14, 0.005e-14},
+        {"8 x (Mars - Venus) = 1000.00$", 0.0, 0.0},
+        {"5 x (Jupiter) = 998.75$", 1.25, 0.0},
+    };
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(list.Items(i).Text, cases[i].text) << "item " << i;
+        EXPECT_NEAR(list.Items(i).Key, cases[i].key, cases[i].tolerance) << cases[i].text;
+        EXPECT_EQ(list.Items(i).Tag1, 0);
+        EXPECT_EQ(list.Items(i).Tag2, 0);
+        EXPECT_EQ(list.Items(i).Data, nullptr);
+    }
+    TCorvDoubleAndStringList byValue;
+    CollectPriceLevels(WorkedExampleChart(), Query(1000, 2, 1, 1), byValue, analysed);
+    ASSERT_EQ(byValue.Count(), 4);
+    EXPECT_EQ(byValue.Items(0).Key, 1002.0);
+    EXPECT_EQ(byValue.Items(1).Key, 1000.0);
+    EXPECT_EQ(byValue.Items(2).Key, 1000.0);
+    EXPECT_EQ(byValue.Items(3).Key, 998.75);
+}
+
+TEST(PriceLevelsReport, LineShapesOfTheScalesAndMultipliers)
+{
+    // Only the Sun at 250.5 is computed; each window holds one level.
+    struct Case { double price; const char* line; };
+    const Case cases[] = {
+        {250.5, "(Sun) = 250.50$"},
+        {25050.0, "100 x (Sun) = 25050.00$"},
+        {2505.0, "10 x(Sun) = 2505.00$"},
+        {25.05, "0.1 x (Sun) = 25.05$"},
+        {2.505, "0.01 x (Sun) = 2.5050$"},
+        {0.2505, "0.001 x(Sun) = 0.2505$"},
+        {1002.0, "4 x (Sun) = 1002.00$"},
+        {100200.0, "100 x   4 x (Sun) = 100200.00$"},
+        {10020.0, "10 x  4 x (Sun) = 10020.00$"},
+        {100.2, "0.1 x   4 x (Sun) = 100.20$"},
+        {10.02, "0.01 x   4 x (Sun) = 10.02$"},
+        {1.002, "0.001 x  4 x (Sun) = 1.0020$"},
+        {3006.0, "12 x (Sun) = 3006.00$"},
+        {6.012, "0.001 x  24 x (Sun) = 6.0120$"},
+    };
+    TChartRecord chart = BlankChart();
+    chart.Longitude[cpSun] = 250.5;
+    for (const Case& c : cases) {
+        const auto lines = Report(chart, Query(c.price, c.price * 1e-6, 1, 0));
+        ASSERT_EQ(lines.size(), 4u) << "price " << c.price << "\n" << Joined(lines);
+        EXPECT_EQ(lines[3], c.line) << "price " << c.price;
+    }
+}
+
+TEST(PriceLevelsReport, HelioAndDeclinationPasses)
+{
+    TChartRecord chart = BlankChart();
+    chart.HelioLongitude[cpMars] = 130.0;
+    chart.HelioLongitude[cpVenus] = 5.0;
+    chart.Declination[cpMars] = 130.0;  // not a true declination; the shape counts
+    chart.Declination[cpVenus] = 5.0;
+    chart.Declination[cpMoon] = 41.75;
+
+    // The geocentric pass (nothing computed) yields nothing here; each box
+    // adds its pass with its suffix right after the closing bracket.
+    const auto none = Report(chart, Query(1000, 0.5, 1, 1));
+    EXPECT_EQ(none, std::vector<std::string>{std::string(NoFitsText)}) << Joined(none);
+
+    const auto helio = Report(chart, Query(1000, 0.5, 1, 1, true, false));
+    ASSERT_EQ(helio.size(), 5u) << Joined(helio);
+    EXPECT_EQ(helio[3], "100 x   2 x (Venus) helio = 1000.00$");
+    EXPECT_EQ(helio[4], "8 x (Mars - Venus) helio = 1000.00$");
+
+    // Declination of the Moon 41.75 x 24 = 1002 lies outside this window.
+    const auto both = Report(chart, Query(1000, 0.5, 1, 1, true, true));
+    ASSERT_EQ(both.size(), 7u) << Joined(both);
+    EXPECT_EQ(both[3], "100 x   2 x (Venus) helio = 1000.00$");
+    EXPECT_EQ(both[4], "8 x (Mars - Venus) helio = 1000.00$");
+    EXPECT_EQ(both[5], "100 x   2 x (Venus) declination = 1000.00$");
+    EXPECT_EQ(both[6], "8 x (Mars - Venus) declination = 1000.00$");
+
+    // Declination of the Moon 41.75 x 24 = 1002: inside a wider window.
+    const auto wide = Report(chart, Query(1000, 2, 0, 1, false, true));
+    ASSERT_EQ(wide.size(), 5u) << Joined(wide);
+    EXPECT_EQ(wide[3], "100 x   2 x (Venus) declination = 1000.00$");
+    EXPECT_EQ(wide[4], "24 x (Moon) declination = 1002.00$");
+}
+
+TEST(PriceLevelsReport, CountsOfAnalysedLevels)
+{
+    // All values of each pass differ: n single points and, with pairs,
+    // n(n-1)/2 pairs per pass, each 66 times (11 multipliers x 6 scales).
+    // With the range 1e10 every analysed level is listed.
+    struct Case { bool helio, declination; int32_t mode; int32_t expected; };
+    const Case cases[] = {
+        {true, false, 1, 9306}, {true, true, 1, 12936}, {true, false, 0, 1452},
+        {true, true, 0, 2112}, {false, false, 1, 6930}, {false, false, 0, 924},
+        {false, true, 1, 10560}, {false, true, 0, 1584},
+    };
+    const TChartRecord chart = DistinctChart();
+    for (const Case& c : cases) {
+        for (int32_t sortKey : {0, 1}) {
+            int32_t analysed;
+            const auto lines =
+                Report(chart, Query(1000, 1e10, c.mode, sortKey, c.helio, c.declination), &analysed);
+            const std::string counts = std::to_string(c.expected) + " levels analysed. " +
+                                       std::to_string(c.expected) + " levels are important:";
+            EXPECT_EQ(analysed, c.expected) << "helio " << c.helio << " declination "
+                                            << c.declination << " mode " << c.mode;
+            ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.expected) + 3);
+            EXPECT_EQ(lines[0], "Planetary levels in the range: -9999999000.00  10000001000.00");
+            EXPECT_EQ(lines[2], counts);
+        }
+    }
+}
+
+TEST(PriceLevelsReport, CountIncludesLevelsOutsideTheWindowAndUnsorted)
+{
+    const TChartRecord chart = DistinctChart();
+    int32_t analysed;
+    // A window that keeps only a few levels: the count is still 9306, and the
+    // item count equals the number of level lines.
+    const auto lines = Report(chart, Query(1000, 2, 1, 1, true, false), &analysed);
+    EXPECT_EQ(analysed, 9306);
+    ASSERT_GE(lines.size(), 4u) << Joined(lines);
+    const int32_t items = static_cast<int32_t>(lines.size()) - 3;
+    EXPECT_EQ(lines[2], "9306 levels analysed. " + std::to_string(items) +
+                            " levels are important:");
+
+    // No level in the window: only the line that says so.
+    const auto none = Report(chart, Query(-5e6, 2, 1, 1, true, false), &analysed);
+    EXPECT_EQ(analysed, 9306);
+    EXPECT_EQ(none, std::vector<std::string>{"No fits, try to increase the Range"});
+}
+
+TEST(PriceLevelsReport, NoSelectionOfModeOrSortKey)
+{
+    const TChartRecord chart = DistinctChart();
+    const std::vector<std::string> noFits{"No fits, try to increase the Range"};
+    struct Case { int32_t mode, sortKey; int32_t analysed; };
+    const Case cases[] = {
+        {-1, 1, 0}, {2, 0, 0}, {-1, -1, 0},  // no combination allowed
+        {1, -1, 9306}, {1, 2, 9306}, {0, -1, 1452},  // counted, not listed
+    };
+    for (const Case& c : cases) {
+        int32_t analysed;
+        const auto lines = Report(chart, Query(1000, 1e10, c.mode, c.sortKey, true), &analysed);
+        EXPECT_EQ(lines, noFits) << "mode " << c.mode << " sort key " << c.sortKey;
+        EXPECT_EQ(analysed, c.analysed) << "mode " << c.mode << " sort key " << c.sortKey;
+    }
+}
+
+TEST(PriceLevelsReport, SinglePointsOnlyAndTheOrderOfPairs)
+{
+    const TChartRecord chart = DistinctChart();
+    const auto singles = Report(chart, Query(1000, 1e10, 0, 1, true, true));
+    const auto pairs = Report(chart, Query(1000, 1e10, 1, 1, true, true));
+    ASSERT_EQ(singles.size(), 2112u + 3);
+    for (std::size_t i = 3; i < singles.size(); ++i)
+        EXPECT_EQ(singles[i].find(" - "), std::string::npos) << singles[i];
+
+    // With pairs, the point with the larger value comes first. The values of
+    // DistinctChart grow with the point number in every pass.
+    std::size_t pairLines = 0;
+    for (std::size_t i = 3; i < pairs.size(); ++i) {
+        const std::string& l = pairs[i];
+        const auto dash = l.find(" - ");
+        if (dash == std::string::npos) continue;
+        ++pairLines;
+        const auto open = l.find('(');
+        const auto close = l.find(')');
+        const std::string first = l.substr(open + 1, dash - open - 1);
+        const std::string second = l.substr(dash + 3, close - dash - 3);
+        int a = -1, b = -1;
+        for (int p = 0; p < ChartPointCount; ++p) {
+            if (PointNames[p] == first) a = p;
+            if (PointNames[p] == second) b = p;
+        }
+        EXPECT_GT(a, b) << l;
+    }
+    EXPECT_EQ(pairLines, (91u + 28u + 45u) * 66u);
+}
+
+TEST(PriceLevelsReport, EqualValuesAnalyseBothOrders)
+{
+    TChartRecord chart = DistinctChart();
+    chart.Longitude[cpVenus] = 100.0;
+    chart.Longitude[cpMars] = 100.0;
+    int32_t analysed;
+    // Only a difference of 0 meets price 0 with range 0.
+    const auto lines = Report(chart, Query(0, 0, 1, 1), &analysed);
+    EXPECT_EQ(analysed, 6930 + 66);
+    ASSERT_EQ(lines.size(), 3u + 2 * 66) << Joined(lines);
+    EXPECT_EQ(lines[3], "(Venus - Mars) = 0.00000$");
+    EXPECT_EQ(lines[4], "100 x (Venus - Mars) = 0.00000$");
+    EXPECT_EQ(lines[3 + 66], "(Mars - Venus) = 0.00000$");
+    EXPECT_EQ(lines.back(), "0.001 x  24 x (Mars - Venus) = 0.00000$");
+}
+
+TEST(PriceLevelsReport, DifferencesAreNotReducedToHalfACircle)
+{
+    TChartRecord chart = BlankChart();
+    chart.Longitude[cpSun] = 350.0;
+    chart.Longitude[cpMoon] = 10.0;
+    const auto lines = Report(chart, Query(340, 0.001, 1, 0));
+    ASSERT_EQ(lines.size(), 4u) << Joined(lines);
+    EXPECT_EQ(lines[3], "(Sun - Moon) = 340.00$");
+}
+
+TEST(PriceLevelsReport, NegativeDeclinationLevels)
+{
+    TChartRecord chart = BlankChart();
+    chart.Declination[cpSun] = -20.5;
+    chart.Declination[cpMoon] = 18.25;
+    // price - range >= 0: no negative level.
+    const auto positive = Report(chart, Query(30, 25, 0, 1, false, true));
+    ASSERT_GE(positive.size(), 4u) << Joined(positive);
+    for (std::size_t i = 3; i < positive.size(); ++i)
+        EXPECT_EQ(positive[i].find("= -"), std::string::npos) << positive[i];
+    // price - range < 0: the southern declination gives negative levels,
+    // listed ascending by value.
+    const auto negative = Report(chart, Query(0, 21, 0, 1, false, true));
+    ASSERT_GE(negative.size(), 4u);
+    EXPECT_EQ(negative[3], "(Sun) declination = -20.50$");
+    EXPECT_EQ(negative[0], "Planetary levels in the range: -21.00  21.00");
+}
+
+TEST(PriceLevelsReport, AccuracyOrderAndTiesAboveAndBelow)
+{
+    // Two levels at the same distance above and below the price keep their
+    // order of creation, whichever is above; sorted by value they ascend.
+    struct Case { double sun, moon; const char* sunLine; const char* moonLine; bool sunBelow; };
+    const Case cases[] = {
+        {250.5, 249.5, "4 x (Sun) = 1002.00$", "4 x (Moon) = 998.00$", false},
+        {249.5, 250.5, "4 x (Sun) = 998.00$", "4 x (Moon) = 1002.00$", true},
+    };
+    for (const Case& c : cases) {
+        TChartRecord chart = BlankChart();
+        chart.Longitude[cpSun] = c.sun;
+        chart.Longitude[cpMoon] = c.moon;
+        chart.Longitude[cpMercury] = 200.125;  // 5 x = 1000.625, the nearest
+        const auto lines = Report(chart, Query(1000, 2, 1, 0));
+        ASSERT_EQ(lines.size(), 6u) << Joined(lines);
+        EXPECT_EQ(lines[3], "5 x (Mercury) = 1000.63$");
+        EXPECT_EQ(lines[4], c.sunLine);
+        EXPECT_EQ(lines[5], c.moonLine);
+
+        const auto byValue = Report(chart, Query(1000, 2, 1, 1));
+        ASSERT_EQ(byValue.size(), 6u) << Joined(byValue);
+        EXPECT_EQ(byValue[3], c.sunBelow ? c.sunLine : c.moonLine);
+        EXPECT_EQ(byValue[4], "5 x (Mercury) = 1000.63$");
+        EXPECT_EQ(byValue[5], c.sunBelow ? c.moonLine : c.sunLine);
+    }
+}
+
+TEST(PriceLevelsReport, WindowEndsAndRanges)
+{
+    TChartRecord chart = BlankChart();
+    chart.Longitude[cpSun] = 250.5;  // 4 x = 1002
+    struct Case { double price, range; std::size_t lines; };
+    const Case cases[] = {
+        {1000, 2, 4},       // the upper end is included
+        {1004, 2, 4},       // the lower end is included
+        {1002, 0, 4},       // range 0: only the exact level
+        {1001.99, 0, 1},    // range 0, not exact: nothing
+        {1002, -1, 1},      // a negative range keeps nothing
+    };
+    for (const Case& c : cases) {
+        const auto lines = Report(chart, Query(c.price, c.range, 1, 0));
+        EXPECT_EQ(lines.size(), c.lines) << "price " << c.price << " range " << c.range
+                                         << "\n" << Joined(lines);
+        if (c.lines == 1) EXPECT_EQ(lines[0], NoFitsText);
+        else EXPECT_EQ(lines[3], "4 x (Sun) = 1002.00$");
+    }
+
+    // A price text with a blank after the number reads as 1e10: with every
+    // position computed, nothing lies near it.
+    const auto unreadable =
+        Report(DistinctChart(), Query(ReadAmountText("1000 "), 2, 1, 1, true, false));
+    EXPECT_EQ(unreadable, std::vector<std::string>{"No fits, try to increase the Range"});
+}
+
+TEST(PriceLevelsReport, HeaderWindowTexts)
+{
+    TChartRecord chart = BlankChart();
+    chart.Longitude[cpSun] = 1000.5;
+    chart.Longitude[cpMoon] = 0.05;
+    struct Case { double price, range; const char* header; };
+    const Case cases[] = {
+        {1000, 2, "Planetary levels in the range: 998.00  1002.00"},
+        {1000.5, 2, "Planetary levels in the range: 998.50  1002.50"},
+        {5, 5, "Planetary levels in the range: 0.00000  10.00"},
+        {0.05, 0.01, "Planetary levels in the range: 0.04000  0.06000"},
+        {0.05, 1, "Planetary levels in the range: -0.9500  1.0500"},
+    };
+    for (const Case& c : cases) {
+        const auto lines = Report(chart, Query(c.price, c.range, 0, 1));
+        ASSERT_GE(lines.size(), 4u) << "price " << c.price << "\n" << Joined(lines);
+        EXPECT_EQ(lines[0], c.header) << "price " << c.price << " range " << c.range;
+    }
+}
+
+TEST(PriceLevelsReport, DateLineOfTheChartMoment)
+{
+    TChartRecord chart = WorkedExampleChart();
+    struct Case { int32_t year, month, day; double time; const char* line; };
+    const Case cases[] = {
+        {2026, 12, 19, 9.30, "calculated for Dec 19 2026 9:3000"},
+        {2006, 10, 1, 21.0, "calculated for Oct 1 2006 21:0000"},
+        {2006, 2, 31, 0.3015, "calculated for Feb 31 2006 0:3015"},  // as entered
+        // A post without a month selection: month 0 is written as its number.
+        {2006, 0, 1, 12.0, "calculated for 0 1 2006 12:0000"},
+        {-44, 3, 15, 12.0, "calculated for Mar 15 -44 12:0000"},
+    };
+    for (const Case& c : cases) {
+        chart.Moment.Year = c.year;
+        chart.Moment.Month = c.month;
+        chart.Moment.Day = c.day;
+        chart.Moment.LocalTime = c.time;
+        const auto lines = Report(chart, Query(1000, 2, 1, 0));
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines[1], c.line);
+    }
+}
+
+TEST(PriceLevelsReport, ValuesThatAreNoNumbersAreNotAnalysed)
+{
+    TChartRecord chart = DistinctChart();
+    chart.Longitude[cpSun] = NaN;
+    int32_t analysed;
+    const auto lines = Report(chart, Query(1000, 1e10, 1, 1), &analysed);
+    // The Sun's single point and its 13 pairs drop out.
+    EXPECT_EQ(analysed, 6930 - 14 * 66);
+    for (std::size_t i = 3; i < lines.size(); ++i)
+        EXPECT_EQ(lines[i].find("Sun"), std::string::npos) << lines[i];
+}
