@@ -68,9 +68,11 @@ double CalendarToT(int32_t year, int32_t month, int32_t day, double hours)
 void TToCalendar(double T, int32_t& year, int32_t& month, int32_t& day,
                  double& hours, double& hms)
 {
-    const long double jd5 = 36525.0L * T + 2415020.0L + 0.5L;
+    // Double precision: the Julian Date lands on the half day exactly for the
+    // T of an instant at 0 h, so such dates come back as themselves.
+    const double jd5 = 36525.0 * T + 2415020.0 + 0.5;
     // No time (NotComputed), and times no calendar date can express.
-    if (T == NotComputed || !(std::fabs(jd5) < 1e15L)) {
+    if (T == NotComputed || !(std::fabs(jd5) < 1e15)) {
         year = 1;
         month = 1;
         day = 1;
@@ -78,51 +80,49 @@ void TToCalendar(double T, int32_t& year, int32_t& month, int32_t& day,
         hms = 0.0;
         return;
     }
-    const int64_t Z = TruncInt(jd5);
-    const long double F = jd5 - static_cast<long double>(Z);
+    const int64_t Z = static_cast<int64_t>(std::trunc(jd5));
+    const double F = jd5 - static_cast<double>(Z);
     int64_t A = Z;
     if (Z >= 2299161) {
-        const int64_t alpha = TruncInt((Z - 1867216.25L) / 36524.25L);
+        const int64_t alpha = static_cast<int64_t>(std::trunc((static_cast<double>(Z) - 1867216.25) / 36524.25));
         A = Z + 1 + alpha - alpha / 4;
     }
     const int64_t B = A + 1524;
-    const int64_t C = TruncInt((B - 122.1L) / 365.25L);
-    const int64_t D = TruncInt(365.25L * C);
-    const int64_t E = TruncInt((B - D) / 30.6001L);
-    const long double dayDecimal =
-        static_cast<long double>(B - D - TruncInt(30.6001L * E)) + F;
+    const int64_t C = static_cast<int64_t>(std::trunc((static_cast<double>(B) - 122.1) / 365.25));
+    const int64_t D = static_cast<int64_t>(std::trunc(365.25 * static_cast<double>(C)));
+    const int64_t E = static_cast<int64_t>(std::trunc(static_cast<double>(B - D) / 30.6001));
+    const double dayDecimal =
+        static_cast<double>(B - D - static_cast<int64_t>(std::trunc(30.6001 * static_cast<double>(E)))) + F;
     const int64_t m = E < 13.5 ? E - 1 : E - 13;
     int64_t y = m > 2.5 ? C - 4716 : C - 4715;
     if (y <= 0) y -= 1;
-    const int64_t d = TruncInt(dayDecimal);
+    const double d = std::trunc(dayDecimal);
     year = static_cast<int32_t>(y);
     month = static_cast<int32_t>(m);
     day = static_cast<int32_t>(d);
-    hours = static_cast<double>((dayDecimal - static_cast<long double>(d)) * 24.0L);
+    hours = (dayDecimal - d) * 24.0;
     hms = static_cast<double>(DegToDms(hours));
 }
 
 double DeltaT(double T)
 {
-    const long double years = 100.0L * T;
-    if (std::fabs(years) < 1e6L) {
+    const double years = 100.0 * T;  // years since 1900
+    if (std::fabs(years) < 1e6) {
         const int64_t yearKey = 1900 + static_cast<int64_t>(std::nearbyint(years));
         if (yearKey > 1900 && yearKey < 1981) {
             std::size_t i = 0;
             while (i + 2 < DeltaTTable.size() && DeltaTTable[i + 1].Year <= yearKey) ++i;
             const TDeltaTRow& r0 = DeltaTTable[i];
             const TDeltaTRow& r1 = DeltaTTable[i + 1];
-            const long double Y = years + 1900.0L;
-            const long double seconds =
-                (Y - r0.Year) * (static_cast<long double>(r1.DeltaT) - r0.DeltaT) /
-                    (r1.Year - r0.Year) + r0.DeltaT;
-            return static_cast<double>(seconds * static_cast<long double>(OneSecondInCenturies));
+            const double Y = years + 1900.0;
+            const double seconds =
+                (Y - r0.Year) * (static_cast<double>(r1.DeltaT) - r0.DeltaT) / (r1.Year - r0.Year) +
+                r0.DeltaT;
+            return seconds * OneSecondInCenturies;
         }
     }
-    const long double t = T;
-    const long double minutes = 0.41L + 1.2053L * t + 0.4992L * t * t;
-    return static_cast<double>(minutes * static_cast<long double>(OneDayInCenturies) / 1440.0L -
-                               29.0L * static_cast<long double>(OneSecondInCenturies));
+    const double minutes = 0.41 + 1.2053 * T + 0.4992 * T * T;
+    return minutes * OneDayInCenturies / 1440.0 - 29.0 * OneSecondInCenturies;
 }
 
 double ApplyDeltaT(double T)
