@@ -31,13 +31,18 @@ void SunSaturnTerms(TSeriesState& state)
 
 void SunMoonTerms(TSeriesState& state)
 {
-    const double D = state.D;
-    const double A = state.A;
-    const double M3 = state.M3;
-    state.DL += 6.45 * std::sin(D) - 0.42 * std::sin(D - A) + 0.18 * std::sin(D + A)
-                + 0.17 * std::sin(D - M3) - 0.06 * std::sin(D + M3);
-    state.DR += 30.76 * std::cos(D) - 3.06 * std::cos(D - A) + 0.85 * std::cos(D + A)
-                - 0.58 * std::cos(D + M3) + 0.57 * std::cos(D - M3);
+    // Cosines and sines of D, D - A, D + A, D - M3 and D + M3 by the addition formulas from
+    // those of D, A and (body table) M3.
+    const double cD = std::cos(state.D), sD = std::sin(state.D);
+    const double cA = std::cos(state.A), sA = std::sin(state.A);
+    const double cM3 = state.BodyCos[1], sM3 = state.BodySin[1];
+    double cDmA, sDmA, cDpA, sDpA, cDmM, sDmM, cDpM, sDpM;
+    CosSinOfSum(cD, sD, cA, -sA, cDmA, sDmA);
+    CosSinOfSum(cD, sD, cA, sA, cDpA, sDpA);
+    CosSinOfSum(cD, sD, cM3, -sM3, cDmM, sDmM);
+    CosSinOfSum(cD, sD, cM3, sM3, cDpM, sDpM);
+    state.DL += 6.45 * sD - 0.42 * sDmA + 0.18 * sDpA + 0.17 * sDmM - 0.06 * sDpM;
+    state.DR += 30.76 * cD - 3.06 * cDmA + 0.85 * cDpA - 0.58 * cDpM + 0.57 * cDmM;
     state.DB += 0.576 * std::sin(state.F);
 }
 
