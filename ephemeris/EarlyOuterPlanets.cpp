@@ -110,7 +110,8 @@ TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, dou
         const double sinG = SinDeg(G), cosG = CosDeg(G);
         const double sin2Theta = SinDeg(2 * theta), cos2Theta = CosDeg(2 * theta);
 
-        p.dL = (0.004658 * v - 0.056094) * cosH + (0.001089 * v - 0.589833) * sinH - 0.024286 * sin2H;
+        p.dL = (0.004658 * v - 0.056094) * cosH + (0.001089 * v - 0.589833) * sinH
+               - 0.024286 * sin2H;
         p.dM = p.dL - 0.001 * (24.039 * sinH - 25.303 * cosH + 6.206 * sin2H - 5.992 * cos2H) / e0;
         p.de = 0.0000001 * (4262 * cosH + 4389 * sinH + 1129 * sin2H + 1089 * cos2H);
         p.da = 0.000001 * (8189 * cosH - 817 * sinH + 781 * cos2H);
@@ -123,8 +124,7 @@ TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, dou
     return p;
 }
 
-double OuterPlanetKeplerPosition(TOuterPlanet planet, double Tp, double SunApparentLon,
-                                 double SunDistance)
+void OuterPlanetHeliocentric(TOuterPlanet planet, double Tp, double& l, double& b, double& r)
 {
     const TOrbitalElements el = OuterPlanetElements(planet, Tp);
     const TOuterPerturbations p = OuterPlanetPerturbations(planet, Tp, el.e);
@@ -137,13 +137,19 @@ double OuterPlanetKeplerPosition(TOuterPlanet planet, double Tp, double SunAppar
     const double E = KeplerSolve(M, e);
     // True anomaly, 0 <= v < 720.
     const double v = 2 * ArcTanXYDeg(std::sqrt((1 + e) / (1 - e)) * SinDeg(E / 2), CosDeg(E / 2));
-    const double r = a * (1 - e * CosDeg(E)) + p.dr;
-    // Argument of latitude, heliocentric longitude and latitude (not reduced).
+    r = a * (1 - e * CosDeg(E)) + p.dr;
+    // Argument of latitude (not reduced).
     const double u = L + v - M - el.Omega;
     const double sinU = SinDeg(u);
-    const double l = ArcTanXYDeg(CosDeg(el.i) * sinU, CosDeg(u)) + el.Omega + p.dl;
-    const double b = ArcSinSafe(sinU * SinDeg(el.i)) * 180 / Pi + p.db;
+    l = ArcTanXYDeg(CosDeg(el.i) * sinU, CosDeg(u)) + el.Omega + p.dl;
+    b = ArcSinSafe(sinU * SinDeg(el.i)) * 180 / Pi + p.db;
+}
 
+double OuterPlanetKeplerPosition(TOuterPlanet planet, double Tp, double SunApparentLon,
+                                 double SunDistance)
+{
+    double l, b, r;
+    OuterPlanetHeliocentric(planet, Tp, l, b, r);
     const double rCosB = r * CosDeg(b);
     const double N = rCosB * SinDeg(l - SunApparentLon);
     const double D = rCosB * CosDeg(l - SunApparentLon) + SunDistance;

@@ -55,6 +55,15 @@ TOrbitalElements OuterPlanetElements(TOuterPlanet planet, double Tp);
 //            divided by it.
 TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, double e0);
 
+// Heliocentric position of Uranus or Neptune at T' from the perturbed
+// elements and Kepler's equation (the first part of
+// OuterPlanetKeplerPosition).
+// Returned: l  heliocentric ecliptic longitude, degrees, not reduced
+//              (it may exceed 360)
+//           b  heliocentric ecliptic latitude, degrees
+//           r  radius vector, AU
+void OuterPlanetHeliocentric(TOuterPlanet planet, double Tp, double& l, double& b, double& r);
+
 // Geocentric ecliptic longitude of Uranus or Neptune at T'.
 // Given: SunApparentLon  the Sun's apparent geocentric longitude of date,
 //                        degrees, for the same T'

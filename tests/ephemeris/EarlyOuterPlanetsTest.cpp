@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iomanip>
 #include <limits>
 #include <numbers>
 
@@ -23,8 +24,8 @@ TEST(EarlyOuterPlanetsTest, KeplerSolve)
     };
     for (const Case& c : cases) {
         const double E = KeplerSolve(c.M, c.e);
-        EXPECT_NEAR(E, c.E, c.tol) << "M=" << c.M << " e=" << c.e << " actual=" << E
-                                   << " expected=" << c.E;
+        EXPECT_NEAR(E, c.E, c.tol) << std::setprecision(12) << "M=" << c.M << " e=" << c.e
+                                   << " actual=" << E << " expected=" << c.E;
     }
     // The iterate is a root of Kepler's equation to the stopping tolerance.
     const double E = KeplerSolve(30.0, 0.05);
@@ -58,7 +59,27 @@ TEST(EarlyOuterPlanetsTest, PerturbedElementsOfUranusAtT0)
     };
     for (const Case& c : cases)
         EXPECT_NEAR(c.actual, c.expected, c.tol)
-            << c.what << " at T'=0: actual=" << c.actual << " expected=" << c.expected;
+            << std::setprecision(12) << c.what << " at T'=0: actual=" << c.actual
+            << " expected=" << c.expected;
+}
+
+TEST(EarlyOuterPlanetsTest, OuterPlanetHeliocentric)
+{
+    struct Case { TOuterPlanet planet; double Tp; const char* what; int which; double expected; };
+    const Case cases[] = {
+        {TOuterPlanet::Uranus, 0.0, "l", 0, 248.655783},
+        {TOuterPlanet::Uranus, 0.0, "b", 1, 0.066201},
+        {TOuterPlanet::Uranus, 0.0, "r", 2, 18.992116},
+        // Not reduced to 0..360.
+        {TOuterPlanet::Neptune, 0.0, "l", 0, 445.695266},
+    };
+    for (const Case& c : cases) {
+        double lbr[3];
+        OuterPlanetHeliocentric(c.planet, c.Tp, lbr[0], lbr[1], lbr[2]);
+        EXPECT_NEAR(lbr[c.which], c.expected, 5e-7)
+            << std::setprecision(12) << Name(c.planet) << " T'=" << c.Tp << " " << c.what
+            << ": actual " << lbr[c.which] << " expected " << c.expected;
+    }
 }
 
 // The correction of the mean anomaly is divided by the eccentricity given,
@@ -92,9 +113,9 @@ TEST(EarlyOuterPlanetsTest, OuterPlanetKeplerPosition)
     };
     for (const Case& c : cases) {
         const double lon = OuterPlanetKeplerPosition(c.planet, c.Tp, c.sunLon, c.sunDist);
-        EXPECT_NEAR(lon, c.lon, 5e-7) << Name(c.planet) << " T'=" << c.Tp << " Sun " << c.sunLon
-                                      << "/" << c.sunDist << ": actual=" << lon
-                                      << " expected=" << c.lon;
+        EXPECT_NEAR(lon, c.lon, 5e-7)
+            << std::setprecision(12) << Name(c.planet) << " T'=" << c.Tp << " Sun " << c.sunLon
+            << "/" << c.sunDist << ": actual=" << lon << " expected=" << c.lon;
         EXPECT_GE(lon, 0.0);
         EXPECT_LT(lon, 360.0);
     }
