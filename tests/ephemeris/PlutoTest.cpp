@@ -155,4 +155,22 @@ TEST(PlutoTest, AddPlutoTermUsesBodyAndPerturberMultiples)
     EXPECT_EQ(s.V, 9.0);
 }
 
+// The two combination terms take M5 - M6 and M5 - M6 + M9, the latter by
+// the recurrence with the body table.
+TEST(PlutoTest, CombinationTermsUseTheirTwoAngles)
+{
+    TSeriesState s(0.41);
+    s.M5 = 2.9;
+    s.M6 = 5.2;
+    s.M9 = 0.35;
+    FillBodyTable(s, s.M9, 0, 6);
+    PlutoCombinationTerms(s);
+    const double a = s.M5 - s.M6;
+    const double x0 = std::cos(a), y0 = std::sin(a);
+    const double x1 = std::cos(a + s.M9), y1 = std::sin(a + s.M9);
+    EXPECT_NEAR(s.DL, -9.11 * x0 + 0.12 * y0 + 5.92 * x1 + 0.25 * y1, 1e-12);
+    EXPECT_NEAR(s.DR, -3.4 * x0 - 3.3 * y0 + 2.3 * x1 - 3.8 * y1, 1e-12);
+    EXPECT_NEAR(s.DB, 0.81 * x0 + 0.78 * y0 - 0.67 * x1 - 0.51 * y1, 1e-12);
+}
+
 }  // namespace

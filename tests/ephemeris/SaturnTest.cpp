@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "ephemeris/SaturnTerms.h"
 #include "tests/ephemeris/SeriesTableChecks.h"
 
@@ -79,6 +81,32 @@ TEST(SaturnTest, SaturnPosition)
         EXPECT_TRUE(L >= 0.0 && L < 360.0) << "T=" << T << " L=" << L;
         EXPECT_TRUE(B > -3.0 && B < 3.0) << "T=" << T << " B=" << B;
         EXPECT_TRUE(R > 8.9 && R < 10.2) << "T=" << T << " R=" << R;
+    }
+}
+
+// The three combination terms take PHI = -2 M5 + 5 M6 - 3 M7, PHI + M6 and
+// PHI + 2 M6, the latter two by the recurrence with the body table.
+TEST(SaturnTest, CombinationTermsUseTheirThreeAngles)
+{
+    for (double T : {0.0, -1.0, 0.74}) {
+        TSeriesState s(T);
+        s.M5 = SeriesArgument(0.0565314, 8.4302963, T);
+        s.M6 = SeriesArgument(0.8829867, 3.3947688, T);
+        s.M7 = SeriesArgument(0.3969537, 1.1902586, T);
+        FillBodyTable(s, s.M6, 0, 11);
+        SaturnCombinationTerms(s);
+
+        const double phi = -2 * s.M5 + 5 * s.M6 - 3 * s.M7;
+        const double x0 = std::cos(phi), y0 = std::sin(phi);
+        const double x1 = std::cos(phi + s.M6), y1 = std::sin(phi + s.M6);
+        const double x2 = std::cos(phi + 2 * s.M6), y2 = std::sin(phi + 2 * s.M6);
+        const double DL = -0.8 * x0 - 0.1 * y0 + (2.4 - 0.7 * T) * x1 + (27.8 - 0.4 * T) * y1
+                          + 0.1 * x2 + 1.6 * y2;
+        const double DR = -0.2 * x0 + 1.8 * y0 + 2.1 * x1 - 0.2 * y1 - 3.6 * x2 + 0.3 * y2;
+        const double DB = 0.3 * x0 + 0.5 * y0 - 0.2 * x2 + 0.6 * y2;
+        EXPECT_NEAR(s.DL, DL, 1e-12) << "T=" << T;
+        EXPECT_NEAR(s.DR, DR, 1e-12) << "T=" << T;
+        EXPECT_NEAR(s.DB, DB, 1e-12) << "T=" << T;
     }
 }
 

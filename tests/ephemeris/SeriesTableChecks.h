@@ -116,8 +116,8 @@ inline void ExpectRows(const char* routine, std::span<const TSeriesTerm> table,
         const char* names[] = {"DLC", "DLS", "DRC", "DRS", "DBC", "DBS"};
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(actual[k], expected[k])
-                << std::setprecision(12) << routine << " term " << n << " (" << r.I1 << ", " << r.I << ", " << r.IT
-                << ") " << names[k] << ": actual " << actual[k] << " expected " << expected[k];
+                << std::setprecision(12) << routine << " term " << n << " (" << r.I1 << ", "
+                << r.I << ", " << r.IT << ") " << names[k] << ": actual " << actual[k] << " expected " << expected[k];
         from = n + 1;
     }
 }
