@@ -642,3 +642,246 @@ TEST(PriceLevelsReport, ValuesThatAreNoNumbersAreNotAnalysed)
     for (std::size_t i = 3; i < lines.size(); ++i)
         EXPECT_EQ(lines[i].find("Sun"), std::string::npos) << lines[i];
 }
+
+// ---- The click over the chart engine ----------------------------------------------
+
+namespace {
+
+TLocalDateTime FixedClock()
+{
+    TLocalDateTime t;
+    t.Year = 2006;
+    t.Month = 10;
+    t.Day = 1;
+    t.Hour = 9;
+    t.Minute = 0;
+    return t;
+}
+
+// A created form (with its chart record) whose fields hold the page's
+// defaults for 2006 October 1 at 9:00 AM.
+std::unique_ptr<TformMain> NewForm()
+{
+    LocalClock = &FixedClock;
+    auto form = std::make_unique<TformMain>(nullptr);
+    form->DoCreate();
+    return form;
+}
+
+double EclipseLongitude(const std::unique_ptr<TformMain>& form)
+{
+    return form->ChartRecord->Longitude[cpEclipse];
+}
+
+double NewMoonLongitude(const std::unique_ptr<TformMain>& form)
+{
+    return form->ChartRecord->Longitude[cpNewMoon];
+}
+
+bool EngineLockIsFree()
+{
+    if (!ChartBusy.try_lock()) return false;
+    ChartBusy.unlock();
+    return true;
+}
+
+}  // namespace
+
+TEST(PriceLevelsClick, DefaultFields)
+{
+    auto form = NewForm();
+    ASSERT_NE(form->ChartRecord, nullptr);
+    form->IWMemo1.Lines = {"a line of the last report"};
+    HouseSystem = 4;
+    TopocentricMode = 1;
+    form->IWButton1Click(&form->IWButton1);
+
+    const std::vector<std::string>& lines = form->IWMemo1.Lines;
+    ASSERT_GE(lines.size(), 4u) << Joined(lines);
+    EXPECT_EQ(lines[0], "Planetary levels in the range: 998.00  1002.00");
+    EXPECT_EQ(lines[1], "calculated for Oct 1 2006 9:0000");
+    // The New Moon before 2006 October 1 (September 22) was a solar eclipse:
+    // the points Eclipse and New Moon hold the same longitude, so both orders
+    // of that pair are analysed, 66 levels more than the 9306 of distinct
+    // values.
+    EXPECT_EQ(EclipseLongitude(form), NewMoonLongitude(form));
+    EXPECT_EQ(lines[2], "9372 levels analysed. " + std::to_string(lines.size() - 3) +
+                            " levels are important:");
+
+    // The engine settings of the calculator, and the lock released.
+    EXPECT_EQ(HouseSystem, 0);
+    EXPECT_EQ(TopocentricMode, 0);
+    EXPECT_TRUE(EngineLockIsFree());
+
+    // The record holds the entered moment at latitude 0, longitude 0, the
+    // calculator's switches, and the chart of that moment.
+    const TChartRecord& r = *form->ChartRecord;
+    EXPECT_EQ(r.Moment.Year, 2006);
+    EXPECT_EQ(r.Moment.Month, 10);
+    EXPECT_EQ(r.Moment.Day, 1);
+    EXPECT_EQ(r.Moment.LocalTime, 9.0);
+    EXPECT_EQ(r.Moment.Zone, -5.0);
+    EXPECT_EQ(r.Moment.Latitude, 0.0);
+    EXPECT_EQ(r.Moment.Longitude, 0.0);
+    for (int p = 0; p < ChartPointCount; ++p) {
+        const bool on = (p <= 9) || p == 15 || (p >= 17 && p <= 30) || p == 32;
+        EXPECT_EQ(r.PointOn[p], on ? 1 : 0) << "point " << p;
+    }
+    for (uint8_t p : GeoLevelPoints) {
+        EXPECT_NE(r.Longitude[p], NotComputed) << PointNames[p];
+        EXPECT_GE(r.Longitude[p], 0.0) << PointNames[p];
+        EXPECT_LE(r.Longitude[p], 360.0) << PointNames[p];
+    }
+    for (uint8_t p : HelioLevelPoints) EXPECT_NE(r.HelioLongitude[p], NotComputed) << PointNames[p];
+    for (uint8_t p : DeclinationLevelPoints) EXPECT_NE(r.Declination[p], NotComputed) << PointNames[p];
+
+    // The report is the search over the record with the form's query, sorted
+    // by value.
+    TLevelQuery q;
+    ReadLevelQuery(*form, q);
+    EXPECT_EQ(Report(r, q), lines);
+    double last = -1e300;
+    for (std::size_t i = 3; i < lines.size(); ++i) {
+        const auto eq = lines[i].rfind("= ");
+        ASSERT_NE(eq, std::string::npos) << lines[i];
+        const double level = std::stod(lines[i].substr(eq + 2));
+        EXPECT_GE(level, 998.0) << lines[i];
+        EXPECT_LE(level, 1002.0) << lines[i];
+        EXPECT_GE(level, last - 0.005) << lines[i];
+        last = level;
+    }
+    form->DoDestroy();
+}
+
+TEST(PriceLevelsClick, UnreadableRangeListsEveryLevel)
+{
+    // 2026 December 19: every position of each pass differs.
+    auto form = NewForm();
+    form->IWEdit4.Text = "2026";
+    form->IWComboBox1.ItemIndex = 11;
+    form->IWEdit2.Text = "19";
+    form->IWEdit5.Text = "2 ";
+    form->IWButton1Click(&form->IWButton1);
+    const auto& lines = form->IWMemo1.Lines;
+    ASSERT_EQ(lines.size(), 9306u + 3);
+    EXPECT_EQ(lines[0], "Planetary levels in the range: -9999999000.00  10000001000.00");
+    EXPECT_EQ(lines[2], "9306 levels analysed. 9306 levels are important:");
+
+    form->IWCheckBox2.Checked = true;
+    form->IWComboBox3.ItemIndex = 0;
+    form->IWButton1Click(&form->IWButton1);
+    EXPECT_EQ(form->IWMemo1.Lines.size(), 12936u + 3);
+    EXPECT_EQ(form->IWMemo1.Lines[2], "12936 levels analysed. 12936 levels are important:");
+    form->DoDestroy();
+}
+
+TEST(PriceLevelsClick, UnreadablePriceAndMissingChoices)
+{
+    const std::vector<std::string> noFits{"No fits, try to increase the Range"};
+    auto form = NewForm();
+    form->IWEdit1.Text = "1000 ";
+    form->IWButton1Click(&form->IWButton1);
+    EXPECT_EQ(form->IWMemo1.Lines, noFits);
+
+    form->IWEdit1.Text = "1000";
+    form->IWComboBox2.ItemIndex = -1;
+    form->IWButton1Click(&form->IWButton1);
+    EXPECT_EQ(form->IWMemo1.Lines, noFits);
+
+    form->IWComboBox2.ItemIndex = 1;
+    form->IWComboBox3.ItemIndex = -1;
+    form->IWButton1Click(&form->IWButton1);
+    EXPECT_EQ(form->IWMemo1.Lines, noFits);
+    EXPECT_TRUE(EngineLockIsFree());
+    form->DoDestroy();
+}
+
+TEST(PriceLevelsClick, MonthWithoutSelection)
+{
+    // Month 0 goes to the chart as it stands (the calendar takes it as the
+    // December before) and the date line writes its number.
+    auto form = NewForm();
+    form->IWComboBox1.ItemIndex = -1;
+    form->IWEdit5.Text = "50";
+    form->IWButton1Click(&form->IWButton1);
+    const auto& lines = form->IWMemo1.Lines;
+    EXPECT_EQ(form->ChartRecord->Moment.Month, 0);
+    ASSERT_GE(lines.size(), 4u) << Joined(lines);
+    EXPECT_EQ(lines[1], "calculated for 0 1 2006 9:0000");
+    EXPECT_EQ(lines[2].substr(0, 22), "9306 levels analysed. ");
+
+    // The chart is that of 2005 December 1.
+    auto december = NewForm();
+    december->IWEdit4.Text = "2005";
+    december->IWComboBox1.ItemIndex = 11;
+    december->IWEdit5.Text = "50";
+    december->IWButton1Click(&december->IWButton1);
+    EXPECT_EQ(december->ChartRecord->T, form->ChartRecord->T);
+    EXPECT_EQ(december->ChartRecord->Longitude, form->ChartRecord->Longitude);
+    form->DoDestroy();
+    december->DoDestroy();
+}
+
+TEST(PriceLevelsClick, WaitsForTheEngineLock)
+{
+    auto form = NewForm();
+    std::atomic<bool> done{false};
+    ChartBusy.lock();
+    HouseSystem = 7;
+    std::thread click([&] {
+        form->IWButton1Click(&form->IWButton1);
+        done = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // While another holder keeps the lock, the click writes no setting.
+    EXPECT_FALSE(done.load());
+    EXPECT_EQ(HouseSystem, 7);
+    ChartBusy.unlock();
+    click.join();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(HouseSystem, 0);
+    EXPECT_TRUE(EngineLockIsFree());
+    form->DoDestroy();
+}
+
+TEST(PriceLevelsClick, TwoSessionsAtTheSameTime)
+{
+    // Two forms with different moments and inputs click at the same time,
+    // repeatedly; each gets the report it gets alone.
+    auto first = NewForm();
+    auto second = NewForm();
+    second->IWEdit4.Text = "1987";
+    second->IWComboBox1.ItemIndex = 4;
+    second->IWEdit2.Text = "17";
+    second->IWEdit3.Text = "11:45";
+    second->IWComboBox8.ItemIndex = 1;
+    second->IWEdit7.Text = "2";
+    second->IWComboBox14.ItemIndex = 0;
+    second->IWEdit1.Text = "250";
+    second->IWEdit5.Text = "3";
+    second->IWCheckBox2.Checked = true;
+    second->IWComboBox3.ItemIndex = 0;
+
+    first->IWButton1Click(&first->IWButton1);
+    second->IWButton1Click(&second->IWButton1);
+    const auto firstAlone = first->IWMemo1.Lines;
+    const auto secondAlone = second->IWMemo1.Lines;
+    ASSERT_NE(firstAlone, secondAlone);
+    ASSERT_GE(secondAlone.size(), 4u) << Joined(secondAlone);
+    EXPECT_EQ(secondAlone[1], "calculated for May 17 1987 23:4500");
+
+    std::atomic<int> mismatches{0};
+    auto run = [&](TformMain& form, const std::vector<std::string>& expected) {
+        for (int i = 0; i < 25; ++i) {
+            form.IWButton1Click(&form.IWButton1);
+            if (form.IWMemo1.Lines != expected) ++mismatches;
+        }
+    };
+    std::thread a(run, std::ref(*first), std::cref(firstAlone));
+    std::thread b(run, std::ref(*second), std::cref(secondAlone));
+    a.join();
+    b.join();
+    EXPECT_EQ(mismatches.load(), 0);
+    first->DoDestroy();
+    second->DoDestroy();
+}
