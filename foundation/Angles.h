@@ -41,7 +41,8 @@ int32_t FloorInt(double x);
 double FracFloor(double x);
 
 // x reduced modulo n: 0 <= result < n for x >= 0; 0 < result <= n for x < 0
-// (an exact negative multiple of n gives n).
+// (an exact negative multiple of n gives n). Arguments beyond the 32-bit range
+// are reduced exactly; NaN and infinities give NaN.
 double ModReal(uint16_t n, double x);
 
 // True when ModReal(360, a - b) <= 180: a at most half a circle ahead of b.

@@ -1,5 +1,6 @@
 #include "foundation/TextUtils.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,8 @@
 // (D.MMSS), memory swapping and the 12-hour clock.
 //
 // A short text holds at most 255 bytes; results that would be longer are cut
-// at 255. Numbers are written with "." and read without the locale.
+// at 255, and the readers read the first 255 bytes of a longer text. Numbers
+// are written with "." and read without the locale.
 
 #include <cstdint>
 #include <string>
@@ -17,7 +18,9 @@ inline constexpr std::size_t ShortStrMax = 255;
 // are removed, then the text must be a number (blanks, optional sign, digits,
 // optional "." and digits, optional exponent).
 // Returned: True and value := the number; or False and value := the 1-based
-// position of the first character the reader rejected.
+// position of the first character the reader rejected. A value beyond the
+// range of doubles is no number (position: its exponent letter); one below
+// it reads as 0 or a subnormal.
 bool ShortStrToReal(std::string_view s, double& value);
 
 // Decimal digits of i, "-" before negatives, no padding.
@@ -25,7 +28,8 @@ std::string IntToShortStr(int32_t i);
 
 // x in fixed notation with exactly `decimals` digits after ".", halves away
 // from zero, padded with blanks on the left to at least `width` characters.
-// Magnitudes of 1e36 and above are written in scientific notation.
+// Magnitudes of 1e36 and above are written in scientific notation
+// ("1.5000E+36"); NaN and infinities as "NAN", "INF", "-INF".
 std::string RealToShortStr(uint8_t width, uint8_t decimals, double x);
 
 // s without the characters of code 0..32 at both ends.
@@ -36,11 +40,13 @@ std::string TrimShortStr(std::string_view s);
 std::string IncludeBackslash(std::string_view s);
 
 // Packed D.MMSS (or H.MMSS) value to decimal degrees (or hours). The digits
-// are read by position: 0.7500 is 75 minutes = 1.25 degrees.
+// are read by position: 0.7500 is 75 minutes = 1.25 degrees. Magnitudes from
+// about 9e14 on (no minute digits left) are returned as they are.
 double DmsToDeg(long double x);
 
 // Decimal degrees (or hours) to packed D.MMSS, taken first to 0.0001 degree;
-// seconds are not carried (0.9999 gives 0.5960).
+// seconds are not carried (0.9999 gives 0.5960). Magnitudes from about 9e14
+// on are returned as they are.
 long double DegToDms(double x);
 
 // Exchanges the first n bytes of the blocks p and q (n = 0 changes nothing).
@@ -63,7 +69,8 @@ void ToAmPm(double h, uint8_t& pm, double& h12);
 double To24h(uint8_t pm, double h);
 
 // Reads a real from a visitor's text: s as it stands, or, when it fails and
-// contains no "." but a ",", with its first "," as ".".
+// contains no "." but a ",", with its first "," as ".". Leading blanks are
+// skipped, trailing blanks fail.
 // Returned: True and value := the number; or False and value := defaultValue.
 bool ParseReal(std::string_view s, double& value, double defaultValue);
 
