@@ -1,0 +1,111 @@
+#include "web/HtmlText.h"
+
+#include <charconv>
+
+void AppendHtmlEscaped(std::string& out, std::string_view s)
+{
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char* ref;
+        switch (s[i]) {
+        case '&': ref = "&amp;"; break;
+        case '<': ref = "&lt;"; break;
+        case '>': ref = "&gt;"; break;
+        case '"': ref = "&quot;"; break;
+        case '\'': ref = "&#39;"; break;
+        case '\0': ref = "\xEF\xBF\xBD"; break;
+        default: continue;
+        }
+        out.append(s.data() + start, i - start);
+        out.append(ref);
+        start = i + 1;
+    }
+    out.append(s.data() + start, s.size() - start);
+}
+
+void AppendScriptString(std::string& out, std::string_view s)
+{
+    static constexpr char hex[] = "0123456789abcdef";
+    auto escape = [&out](unsigned code) {
+        out.append("\\u");
+        out.push_back(hex[(code >> 12) & 15]);
+        out.push_back(hex[(code >> 8) & 15]);
+        out.push_back(hex[(code >> 4) & 15]);
+        out.push_back(hex[code & 15]);
+    };
+    out.push_back('"');
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\' ||
+            c == '<' || c == '>' || c == '&' || c == '/') {
+            escape(c);
+        } else if (c == 0xE2 && i + 2 < s.size() &&
+                   static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+                   (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
+                    static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+            escape(static_cast<unsigned char>(s[i + 2]) == 0xA8 ? 0x2028 : 0x2029);
+            i += 2;
+        } else {
+            out.push_back(static_cast<char>(c));
+        }
+    }
+    out.push_back('"');
+}
+
+void AppendUnsigned(std::string& out, unsigned long long n)
+{
+    char buf[24];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
+    (void)ec;
+    out.append(buf, end);
+}
+
+static int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string UrlDecode(std::string_view s)
+{
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const char c = s[i];
+        if (c == '+') {
+            out.push_back(' ');
+        } else if (c == '%' && i + 2 < s.size() && HexDigit(s[i + 1]) >= 0 &&
+                   HexDigit(s[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexDigit(s[i + 1]) * 16 + HexDigit(s[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
+TPostedFields ParseFormUrlEncoded(std::string_view body)
+{
+    TPostedFields fields;
+    std::size_t pos = 0;
+    while (pos <= body.size()) {
+        std::size_t end = body.find('&', pos);
+        if (end == std::string_view::npos) end = body.size();
+        const std::string_view pair = body.substr(pos, end - pos);
+        if (!pair.empty()) {
+            const std::size_t eq = pair.find('=');
+            std::string name = UrlDecode(pair.substr(0, eq));
+            if (!name.empty()) {
+                std::string_view raw =
+                    eq == std::string_view::npos ? std::string_view{} : pair.substr(eq + 1);
+                if (fields.find(name) == fields.end())
+                    fields.emplace(std::move(name), UrlDecode(raw));
+            }
+        }
+        pos = end + 1;
+    }
+    return fields;
+}
