@@ -1,0 +1,415 @@
+#include "web/IWServer.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cmath>
+#include <exception>
+#include <system_error>
+
+#include "web/HtmlText.h"
+
+const std::pair<const char*, const char*> CommonResponseHeaders[5] = {
+    {"Cache-Control", "no-store"},
+    {"Referrer-Policy", "no-referrer"},
+    {"X-Content-Type-Options", "nosniff"},
+    {"X-Frame-Options", "DENY"},
+    {"Pragma", "no-cache"},
+};
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::size_t SessionIDLength = 32;
+
+bool IsSessionID(std::string_view s)
+{
+    if (s.size() != SessionIDLength) return false;
+    for (char c : s)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+    return true;
+}
+
+// Page number of a path segment: 1 to 9 decimal digits; 0 when malformed.
+uint32_t ParsePageNumber(std::string_view s)
+{
+    if (s.empty() || s.size() > 9) return 0;
+    uint32_t n = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + static_cast<uint32_t>(c - '0');
+    }
+    return n;
+}
+
+// True for an application/x-www-form-urlencoded body (parameters allowed)
+// and for a body that names no type.
+bool IsFormUrlEncoded(std::string_view contentType)
+{
+    if (contentType.empty()) return true;
+    constexpr std::string_view form = "application/x-www-form-urlencoded";
+    if (contentType.size() < form.size()) return false;
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        char c = contentType[i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != form[i]) return false;
+    }
+    const std::string_view rest = contentType.substr(form.size());
+    return rest.empty() || rest[0] == ';' || rest[0] == ' ' || rest[0] == '\t';
+}
+
+Clock::duration MinutesToDuration(double minutes)
+{
+    if (!(minutes > 0)) return Clock::duration::zero();
+    if (minutes > 1e6) minutes = 1e6;
+    return std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double, std::ratio<60>>(minutes));
+}
+
+Clock::duration SecondsToDuration(double seconds)
+{
+    if (!(seconds > 0.001)) seconds = 0.001;
+    if (seconds > 1e8) seconds = 1e8;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(seconds));
+}
+
+void AppendPageHead(std::string& out, std::string_view title)
+{
+    out.append("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>");
+    AppendHtmlEscaped(out, title);
+    out.append("</title>\n");
+}
+
+} // namespace
+
+// ---- Sessions
+
+TIWApplication::~TIWApplication()
+{
+    // The user-data object goes first, then the forms.
+    Data.reset();
+    if (ActiveForm) {
+        ActiveForm->DoDestroy();
+        ActiveForm.reset();
+    }
+}
+
+std::string NewSessionID()
+{
+    unsigned char bytes[SessionIDLength / 2];
+    std::size_t got = 0;
+    while (got < sizeof bytes) {
+        const ssize_t n = getrandom(bytes + got, sizeof bytes - got, 0);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw std::system_error(errno, std::generic_category(), "getrandom");
+        }
+        got += static_cast<std::size_t>(n);
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string id(SessionIDLength, '0');
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        id[2 * i] = hex[bytes[i] >> 4];
+        id[2 * i + 1] = hex[bytes[i] & 15];
+    }
+    return id;
+}
+
+// ---- Pages
+
+void SimplePage(int status, std::string_view title, std::string_view text,
+                TWebResponse& response)
+{
+    response.Status = status;
+    std::string& out = response.Body;
+    out.clear();
+    AppendPageHead(out, title);
+    out.append("</head>\n<body>\n<p>");
+    AppendHtmlEscaped(out, text);
+    out.append("</p>\n</body>\n</html>\n");
+}
+
+void SessionNotFoundPage(TWebResponse& response)
+{
+    response.Status = 404;
+    std::string& out = response.Body;
+    out.clear();
+    AppendPageHead(out, "Session not found");
+    out.append("</head>\n<body>\n<p>");
+    out.append(SessionNotFoundText);
+    out.append("</p>\n<p><a href=\"/\">Start a new session</a></p>\n</body>\n</html>\n");
+}
+
+static void UnsupportedBrowserPage(TIWBrowsers browsers, TWebResponse& response)
+{
+    response.Status = 403;
+    std::string& out = response.Body;
+    out.clear();
+    AppendPageHead(out, "Browser not supported");
+    out.append("</head>\n<body>\n<p>");
+    out.append(UnsupportedBrowserText);
+    out.append("</p>\n<ul>\n");
+    if (browsers & brIE) out.append("<li>Microsoft Internet Explorer 4 or later</li>\n");
+    if (browsers & brNetscape6)
+        out.append("<li>Netscape 6 or later and the browsers built on its engine "
+                   "convention (Gecko): Firefox, Chrome, Safari, Edge</li>\n");
+    out.append("</ul>\n</body>\n</html>\n");
+}
+
+void TIWServer::RenderPage(const TIWApplication& session, std::string_view alertText,
+                           TWebResponse& response) const
+{
+    const TIWAppForm& form = *session.ActiveForm;
+    std::string& out = response.Body;
+    out.clear();
+    out.reserve(12288);
+    AppendPageHead(out, form.Title);
+    out.append("<style>body{margin:0}input,select,textarea{box-sizing:border-box;margin:0}"
+               "label{cursor:default}</style>\n</head>\n<body>\n<form method=\"post\" action=\"/");
+    out.append(FController->ExecCmd);
+    out.push_back('/');
+    AppendUnsigned(out, session.PageNumber);
+    out.push_back('/');
+    out.append(session.AppID);
+    out.append("\" accept-charset=\"utf-8\" autocomplete=\"off\">\n"
+               "<div style=\"position:relative;width:");
+    AppendUnsigned(out, static_cast<unsigned>(form.Width > 0 ? form.Width : 0));
+    out.append("px;height:");
+    AppendUnsigned(out, static_cast<unsigned>(form.Height > 0 ? form.Height : 0));
+    out.append("px\">\n");
+    form.RenderControls(out);
+    out.append("</div>\n</form>\n");
+    if (!alertText.empty()) {
+        out.append("<script>alert(");
+        AppendScriptString(out, alertText);
+        out.append(");</script>\n");
+    }
+    out.append("</body>\n</html>\n");
+    response.Status = 200;
+}
+
+// ---- The server
+
+TIWServer::TIWServer(std::unique_ptr<TIWServerControllerBase> controller, TFormFactory mainForm)
+    : FController(std::move(controller)), FMainForm(mainForm)
+{
+    FTimeoutThread = std::thread([this] { TimeoutLoop(); });
+}
+
+TIWServer::~TIWServer()
+{
+    {
+        std::lock_guard<std::mutex> lock(FTimerLock);
+        FStopping = true;
+    }
+    FTimerWake.notify_all();
+    if (FTimeoutThread.joinable()) FTimeoutThread.join();
+    std::unordered_map<std::string, std::unique_ptr<TIWApplication>> remaining;
+    {
+        std::lock_guard<std::mutex> lock(FSessionLock);
+        remaining.swap(FSessions);
+        FLiveSessions = 0;
+    }
+    remaining.clear();
+}
+
+void TIWServer::SettingsChanged()
+{
+    {
+        std::lock_guard<std::mutex> lock(FTimerLock);
+        FTimerChanged = true;
+    }
+    FTimerWake.notify_all();
+}
+
+std::size_t TIWServer::SessionCount()
+{
+    std::lock_guard<std::mutex> lock(FSessionLock);
+    return FLiveSessions;
+}
+
+void TIWServer::TimeoutLoop()
+{
+    std::unique_lock<std::mutex> lock(FTimerLock);
+    Clock::time_point next = Clock::now() + SecondsToDuration(FController->SessionSweepInterval);
+    while (!FStopping) {
+        FTimerWake.wait_until(lock, next, [this] { return FStopping || FTimerChanged; });
+        if (FStopping) break;
+        if (FTimerChanged) {
+            FTimerChanged = false;
+            next = Clock::now() + SecondsToDuration(FController->SessionSweepInterval);
+            continue;
+        }
+        if (Clock::now() < next) continue;
+        lock.unlock();
+        SweepIdleSessions();
+        lock.lock();
+        next = Clock::now() + SecondsToDuration(FController->SessionSweepInterval);
+    }
+}
+
+void TIWServer::SweepIdleSessions()
+{
+    std::vector<std::unique_ptr<TIWApplication>> expired;
+    {
+        std::lock_guard<std::mutex> lock(FSessionLock);
+        const Clock::time_point now = Clock::now();
+        const Clock::duration timeout = MinutesToDuration(FController->SessionTimeout);
+        for (auto it = FSessions.begin(); it != FSessions.end();) {
+            if (now - it->second->LastAccess >= timeout) {
+                expired.push_back(std::move(it->second));
+                it = FSessions.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        FLiveSessions -= expired.size();
+    }
+    // Freed outside the lock: each session's user data, then its form.
+    expired.clear();
+}
+
+void TIWServer::HandleRequest(const TWebRequest& request, TWebResponseSink& sink)
+{
+    const std::string_view path = request.Path;
+    if (path == "/" || path.empty()) {
+        StartSession(request, sink);
+        return;
+    }
+    const std::string& exec = FController->ExecCmd;
+    if (path.size() > exec.size() + 2 && path[0] == '/' &&
+        path.substr(1, exec.size()) == exec && path[exec.size() + 1] == '/') {
+        ServeSession(request, path.substr(exec.size() + 2), sink);
+        return;
+    }
+    TWebResponse response;
+    SimplePage(404, "Not found", "The requested address is not part of this application.",
+               response);
+    sink.Send(response);
+}
+
+void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
+{
+    TWebResponse response;
+    if (request.Method != "GET" && request.Method != "HEAD") {
+        SimplePage(405, "Method not allowed", "A session starts with a GET request.", response);
+        response.Headers.emplace_back("Allow", "GET, HEAD");
+        sink.Send(response);
+        return;
+    }
+    std::string location;
+    {
+        std::lock_guard<std::mutex> lock(FSessionLock);
+        if (!BrowserSupported(FController->SupportedBrowsers, request.UserAgent)) {
+            UnsupportedBrowserPage(FController->SupportedBrowsers, response);
+        } else if (FLiveSessions >= static_cast<std::size_t>(
+                                        FController->MaxSessions > 0 ? FController->MaxSessions : 0)) {
+            SimplePage(503, "Too many sessions", TooManySessionsText, response);
+            response.Headers.emplace_back("Retry-After", "60");
+        } else {
+            auto session = std::make_unique<TIWApplication>();
+            do {
+                session->AppID = NewSessionID();
+            } while (FSessions.find(session->AppID) != FSessions.end());
+            TIWAppForm* mainForm = nullptr;
+            if (FController->OnNewSession) FController->OnNewSession(session.get(), mainForm);
+            std::unique_ptr<TIWAppForm> form(mainForm ? mainForm : FMainForm(session.get()));
+            form->DoCreate();
+            session->ActiveForm = std::move(form);
+            session->PageNumber = 1;
+            session->LastAccess = Clock::now();
+            location = "/" + FController->ExecCmd + "/1/" + session->AppID;
+            FSessions.emplace(session->AppID, std::move(session));
+            ++FLiveSessions;
+        }
+    }
+    if (!location.empty()) {
+        response.Status = 302;
+        response.Headers.emplace_back("Location", location);
+        response.Body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Redirect</title>"
+                        "</head><body><a href=\"" + location + "\">Continue</a></body></html>\n";
+    }
+    sink.Send(response);
+}
+
+void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
+                             TWebResponseSink& sink)
+{
+    TWebResponse response;
+    const std::size_t slash = rest.find('/');
+    const uint32_t page = slash == std::string_view::npos ? 0 : ParsePageNumber(rest.substr(0, slash));
+    const std::string_view id = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+
+    std::unique_ptr<TIWApplication> session;
+    if (page != 0 && IsSessionID(id)) {
+        std::lock_guard<std::mutex> lock(FSessionLock);
+        auto it = FSessions.find(std::string(id));
+        if (it != FSessions.end()) {
+            session = std::move(it->second);
+            FSessions.erase(it);
+        }
+    }
+    if (!session) {
+        SessionNotFoundPage(response);
+        sink.Send(response);
+        return;
+    }
+
+    // The session goes back into the list when this request is done, on
+    // every path.
+    struct TPutBack {
+        TIWServer& Server;
+        std::unique_ptr<TIWApplication>& Session;
+        ~TPutBack()
+        {
+            std::lock_guard<std::mutex> lock(Server.FSessionLock);
+            Session->LastAccess = Clock::now();
+            std::string key = Session->AppID;
+            Server.FSessions.emplace(std::move(key), std::move(Session));
+        }
+    } putBack{*this, session};
+
+    std::string alertText;
+    if (request.Method == "GET" || request.Method == "HEAD") {
+        RenderPage(*session, {}, response);
+    } else if (request.Method == "POST") {
+        if (!IsFormUrlEncoded(request.ContentType)) {
+            SimplePage(415, "Unsupported form encoding",
+                       "The page posts its fields as application/x-www-form-urlencoded.",
+                       response);
+        } else if (page != session->PageNumber && FController->ShowResyncWarning) {
+            RenderPage(*session, ResyncWarningText, response);
+        } else {
+            TIWAppForm& form = *session->ActiveForm;
+            const TPostedFields fields = ParseFormUrlEncoded(request.Body);
+            TIWButton* submitter = nullptr;
+            for (TIWControl* control : form.Controls) {
+                const auto it = fields.find(control->Name);
+                const std::string* value = it == fields.end() ? nullptr : &it->second;
+                if (control->IsInput()) {
+                    control->SetPostedValue(value);
+                } else if (value && !submitter) {
+                    if (auto* button = dynamic_cast<TIWButton*>(control)) submitter = button;
+                }
+            }
+            if (submitter && submitter->OnClick) {
+                try {
+                    submitter->OnClick(submitter);
+                } catch (const std::exception& e) {
+                    alertText = e.what();
+                    if (alertText.empty()) alertText = "Error";
+                } catch (...) {
+                    alertText = "Unknown error";
+                }
+            }
+            ++session->PageNumber;
+            if (session->PageNumber == 0 || session->PageNumber > 999999999) session->PageNumber = 1;
+            RenderPage(*session, alertText, response);
+        }
+    } else {
+        SimplePage(405, "Method not allowed", "Use GET or POST.", response);
+        response.Headers.emplace_back("Allow", "GET, HEAD, POST");
+    }
+    sink.Send(response);
+}

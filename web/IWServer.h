@@ -1,0 +1,139 @@
+#pragma once
+// The page framework's server: the session list, the timeout thread that
+// frees idle sessions, and the road of one request: start a session, or
+// take the session out of the list, copy the posted values into its form,
+// fire the submitting button's event, render the form again and put the
+// session back.
+//
+// Addresses: "/" starts a session and redirects to "/EXEC/<page>/<session>";
+// the page's form posts to "/EXEC/<page>/<session>", where <page> is the
+// number of the rendered page (a post from an older page is stale) and
+// <session> the session identifier (32 hexadecimal digits, 128 random bits).
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "web/IWControls.h"
+#include "web/ServerController.h"
+
+// Fixed texts of the framework.
+inline constexpr std::string_view SessionNotFoundText =
+    "Session not found. Session may have expired.";
+inline constexpr std::string_view ResyncWarningText =
+    "This page was out of date and has been brought up to date. "
+    "Your last action was not carried out; please repeat it.";
+inline constexpr std::string_view TooManySessionsText =
+    "The server has reached its limit of open sessions. Please try again later.";
+inline constexpr std::string_view UnsupportedBrowserText =
+    "Your browser is not supported. Supported browsers:";
+
+// One visitor session.
+class TIWApplication : public TObject {
+public:
+    ~TIWApplication() override;
+
+    std::string AppID;                  // session identifier
+    std::unique_ptr<TObject> Data;      // user-data object, owned
+    std::unique_ptr<TIWAppForm> ActiveForm; // the session's form, owned
+    uint32_t PageNumber = 1;            // number of the page last rendered
+    std::chrono::steady_clock::time_point LastAccess;
+};
+
+// A request as the framework sees it (all texts are views into the caller's
+// buffers, valid during the call).
+struct TWebRequest {
+    std::string_view Method;      // "GET", "POST", ...
+    std::string_view Path;        // e.g. "/" or "/EXEC/3/..."
+    std::string_view Query;       // without "?"
+    std::string_view ContentType;
+    std::string_view UserAgent;
+    std::string_view Body;
+};
+
+// A response: status, headers beyond those every response carries, body.
+struct TWebResponse {
+    int Status = 200;
+    std::string ContentType = "text/html; charset=utf-8";
+    std::vector<std::pair<std::string, std::string>> Headers;
+    std::string Body;
+};
+
+// Headers every response carries.
+extern const std::pair<const char*, const char*> CommonResponseHeaders[5];
+
+// Where the framework sends its response. The request's session stays out
+// of the session list until Send returns.
+class TWebResponseSink {
+public:
+    virtual ~TWebResponseSink() = default;
+    virtual void Send(const TWebResponse& response) = 0;
+};
+
+using TFormFactory = TIWAppForm* (*)(TObject* owner);
+
+class TIWServer {
+public:
+    // Takes the controller; forms of new sessions come from mainForm. Starts
+    // the timeout thread.
+    TIWServer(std::unique_ptr<TIWServerControllerBase> controller, TFormFactory mainForm);
+    // Stops the timeout thread and frees the remaining sessions and their
+    // forms on the calling thread.
+    ~TIWServer();
+    TIWServer(const TIWServer&) = delete;
+    TIWServer& operator=(const TIWServer&) = delete;
+
+    TIWServerControllerBase& Controller() { return *FController; }
+
+    // Serves one request; runs on the caller's thread.
+    void HandleRequest(const TWebRequest& request, TWebResponseSink& sink);
+
+    // Call after changing the controller's timeout, sweep interval or session
+    // limit: the timeout thread takes the new values at once.
+    void SettingsChanged();
+
+    // Number of live sessions (in the list or serving a request).
+    std::size_t SessionCount();
+
+    // Frees the sessions idle for at least the timeout (the timeout thread's
+    // work, done at once).
+    void SweepIdleSessions();
+
+private:
+    void StartSession(const TWebRequest& request, TWebResponseSink& sink);
+    void ServeSession(const TWebRequest& request, std::string_view rest,
+                      TWebResponseSink& sink);
+    void RenderPage(const TIWApplication& session, std::string_view alertText,
+                    TWebResponse& response) const;
+    void TimeoutLoop();
+
+    std::unique_ptr<TIWServerControllerBase> FController;
+    TFormFactory FMainForm;
+
+    std::mutex FSessionLock;  // guards FSessions and FLiveSessions
+    std::unordered_map<std::string, std::unique_ptr<TIWApplication>> FSessions;
+    std::size_t FLiveSessions = 0;
+
+    std::mutex FTimerLock;    // guards FStopping and FTimerChanged
+    std::condition_variable FTimerWake;
+    bool FStopping = false;
+    bool FTimerChanged = false;
+    std::thread FTimeoutThread;
+};
+
+// Pages of the framework.
+void SessionNotFoundPage(TWebResponse& response);
+void SimplePage(int status, std::string_view title, std::string_view text,
+                TWebResponse& response);
+
+// A new session identifier: 16 bytes from the operating system's random
+// generator as 32 lowercase hexadecimal digits.
+std::string NewSessionID();

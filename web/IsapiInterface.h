@@ -1,0 +1,69 @@
+#pragma once
+// The interface between the web server (the host program) and the module:
+// the version record, the extension control block of one request and the
+// three functions the module exports. Plain C types, shared by both sides.
+
+#include <stddef.h>
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+// Results of HttpExtensionProc.
+#define HSE_STATUS_SUCCESS 1  // the request was handled
+#define HSE_STATUS_ERROR 4    // the request was not handled
+
+// Extension version 2.0 as major << 16 | minor.
+#define HSE_VERSION_2_0 0x00020000u
+
+#define HSE_MAX_EXT_DLL_NAME_LEN 256
+
+// Version record of GetExtensionVersion. The host sets the fields of its
+// own settings (0: keep the module's setting) and the module fills the rest.
+typedef struct THseVersionInfo {
+    uint32_t dwExtensionVersion;                     // returned: HSE_VERSION_2_0
+    char lpszExtensionDesc[HSE_MAX_EXT_DLL_NAME_LEN]; // returned: the application
+                                                     // title, or why the module did
+                                                     // not start (NUL-terminated)
+    double SessionTimeoutMinutes; // given: minutes of idleness before a session ends
+    double SessionSweepSeconds;   // given: seconds between two sweeps of idle sessions
+    int32_t MaxSessions;          // given: most live sessions at once
+} THseVersionInfo;
+
+// One header line.
+typedef struct THttpHeaderField {
+    const char* Name;
+    const char* Value;
+} THttpHeaderField;
+
+// Extension control block: one HTTP request and the calls that answer it.
+// The texts are NUL-terminated and stay valid during HttpExtensionProc.
+typedef struct TExtensionControlBlock TExtensionControlBlock;
+struct TExtensionControlBlock {
+    uint32_t cbSize;            // sizeof(TExtensionControlBlock)
+    void* ConnID;               // the host's handle of the request
+    const char* Method;         // "GET", "POST", ...
+    const char* Path;           // path of the address, e.g. "/EXEC/2/..."
+    const char* QueryString;    // after "?", "" when none
+    const THttpHeaderField* Headers; // the request's headers
+    size_t HeaderCount;
+    const uint8_t* Body;        // the request's body (may be NULL when empty)
+    size_t BodyLength;
+    // Sends the status line and the headers; called once, before WriteClient.
+    // Returns non-zero on success.
+    int (*SendResponseHeaders)(TExtensionControlBlock* ecb, int status,
+                               const THttpHeaderField* headers, size_t count);
+    // Sends length bytes of the body; may be called several times.
+    // Returns non-zero on success.
+    int (*WriteClient)(TExtensionControlBlock* ecb, const void* data, size_t length);
+};
+
+// The module's exports.
+typedef int (*TGetExtensionVersionProc)(THseVersionInfo* pVer);
+typedef uint32_t (*THttpExtensionProcProc)(TExtensionControlBlock* ecb);
+typedef int (*TTerminateExtensionProc)(uint32_t dwFlags);
+
+#ifdef __cplusplus
+}
+#endif
