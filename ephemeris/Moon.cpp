@@ -99,53 +99,78 @@ void LunarArguments(TLunarState& state)
     FillMultiples(state, 3, 6, state.D, 1.0);
 }
 
-void LunarTermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t r, int32_t s,
-                      double& X, double& Y)
+namespace {
+
+// One factor of a term product: (X, Y) times row k of column i, for k != 0.
+inline void MultiplyByRow(const TLunarState& state, int i, int32_t k, double& X, double& Y)
 {
-    constexpr int o = LunarMaxMultiple;
-    const int32_t k[4] = {p, q, r, s};
-    X = 1.0;
-    Y = 0.0;
-    for (int i = 0; i < 4; ++i) {
-        if (k[i] != 0) {
-            double C, S;  // outputs apart from the inputs: no aliasing
-            CosSinOfSum(X, Y, state.CosMul[o + k[i]][i], state.SinMul[o + k[i]][i], C, S);
-            X = C;
-            Y = S;
-        }
+    if (k != 0) {
+        CosSinOfSum(X, Y, state.CosMul[LunarMaxMultiple + k][i],
+                    state.SinMul[LunarMaxMultiple + k][i], X, Y);
     }
 }
 
-void AddLunarSolarTerm(TLunarState& state, const TLunarTerm& term)
+// The body of LunarTermProduct, inlined into the term loops.
+inline void TermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t r, int32_t s,
+                        double& X, double& Y)
+{
+    X = 1.0;
+    Y = 0.0;
+    MultiplyByRow(state, 0, p, X, Y);
+    MultiplyByRow(state, 1, q, X, Y);
+    MultiplyByRow(state, 2, r, X, Y);
+    MultiplyByRow(state, 3, s, X, Y);
+}
+
+inline void AddSolarTerm(TLunarState& state, const TLunarTerm& term)
 {
     double X, Y;
-    LunarTermProduct(state, term.p, term.q, term.r, term.s, X, Y);
+    TermProduct(state, term.p, term.q, term.r, term.s, X, Y);
     state.SumLambda += term.CoefLambda * Y;
     state.SumS += term.CoefS * Y;
     state.SumGamma += term.CoefGamma * X;
     state.SumParallax += term.CoefParallax * X;
 }
 
+inline void AddLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q,
+                            int32_t r, int32_t s)
+{
+    double X, Y;
+    TermProduct(state, p, q, r, s, X, Y);
+    state.N += coefficient * Y;
+}
+
+}  // namespace
+
+void LunarTermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t r, int32_t s,
+                      double& X, double& Y)
+{
+    TermProduct(state, p, q, r, s, X, Y);
+}
+
+void AddLunarSolarTerm(TLunarState& state, const TLunarTerm& term)
+{
+    AddSolarTerm(state, term);
+}
+
 void LunarSolarTerms(TLunarState& state)
 {
     for (const TLunarTerm& term : LunarSolarTable) {
-        AddLunarSolarTerm(state, term);
+        AddSolarTerm(state, term);
     }
 }
 
 void AddLunarLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q,
                           int32_t r, int32_t s)
 {
-    double X, Y;
-    LunarTermProduct(state, p, q, r, s, X, Y);
-    state.N += coefficient * Y;
+    AddLatitudeTerm(state, coefficient, p, q, r, s);
 }
 
 void LunarLatitudeTerms(TLunarState& state, double& N)
 {
     state.N = 0.0;
     for (const TLunarLatitudeTerm& term : LunarLatitudeTable) {
-        AddLunarLatitudeTerm(state, term.Coef, term.p, term.q, term.r, term.s);
+        AddLatitudeTerm(state, term.Coef, term.p, term.q, term.r, term.s);
     }
     N = state.N;
 }
