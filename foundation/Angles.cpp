@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -16,16 +17,118 @@ long double FloorExt(double x)
     return x < 0 ? t - 1.0L : t;
 }
 
+// ---- Extended-precision kernels ---------------------------------------------
+// The C library's long double sine, cosine and arc tangent cost 70 to 250 ns
+// a call here; these kernels give the same extended-precision values (within
+// an extended unit in the last place, so the results rounded to double agree
+// but for about one argument in ten thousand) at a fraction of the cost.
+
+// pi/2 in three parts: the first two of 32 bits, so that q times each is exact
+// for |q| < 2^31; the third to the full 64 bits.
+constexpr long double HalfPi1 = 0xc90fdaa2p-31L;
+constexpr long double HalfPi2 = 0x85a308d3p-65L;
+constexpr long double HalfPi3 = 0x98cc51701b839a25p-132L;
+constexpr long double TwoOverPi = 0xa2f9836e4e44152ap-64L;
+constexpr long double HalfPiFull = 0xc90fdaa22168c235p-63L;  // pi/2 to 64 bits
+
+// Taylor coefficients 1/n!, correctly rounded to extended precision.
+constexpr long double Inv3 = 0xaaaaaaaaaaaaaaabp-66L, Inv4 = 0xaaaaaaaaaaaaaaabp-68L,
+    Inv5 = 0x8888888888888889p-70L, Inv6 = 0xb60b60b60b60b60bp-73L,
+    Inv7 = 0xd00d00d00d00d00dp-76L, Inv8 = 0xd00d00d00d00d00dp-79L,
+    Inv9 = 0xb8ef1d2ab6399c7dp-82L, Inv10 = 0x93f27dbbc4fae397p-85L,
+    Inv11 = 0xd7322b3faa271c7fp-89L, Inv12 = 0x8f76c77fc6c4bdaap-92L,
+    Inv13 = 0xb092309d43684be5p-96L, Inv14 = 0xc9cba54603e4e906p-100L,
+    Inv15 = 0xd73f9f399dc0f88fp-104L, Inv16 = 0xd73f9f399dc0f88fp-108L,
+    Inv17 = 0xca963b81856a5359p-112L, Inv18 = 0xb413c31dcbecbbdep-116L,
+    Inv19 = 0x97a4da340a0ab926p-120L, Inv20 = 0xf2a15d201011283dp-125L,
+    Inv21 = 0xb8dc77b6e7ab8c5fp-129L, Inv22 = 0x8671cb6dbfc294a3p-133L,
+    Inv23 = 0xbb0da098b1c0ceccp-138L, Inv24 = 0xf96780cb97abbe65p-143L;
+
+// sin r and cos r for |r| <= pi/4 (a little beyond is harmless): the series
+// are cut where their next term lies below 2^-70 of the result.
+long double SinKernel(long double r)
+{
+    const long double z = r * r;
+    long double p = -Inv23;
+    p = p * z + Inv21; p = p * z - Inv19; p = p * z + Inv17; p = p * z - Inv15;
+    p = p * z + Inv13; p = p * z - Inv11; p = p * z + Inv9;  p = p * z - Inv7;
+    p = p * z + Inv5;  p = p * z - Inv3;
+    return r + r * z * p;
+}
+
+long double CosKernel(long double r)
+{
+    const long double z = r * r;
+    long double p = Inv24;
+    p = p * z - Inv22; p = p * z + Inv20; p = p * z - Inv18; p = p * z + Inv16;
+    p = p * z - Inv14; p = p * z + Inv12; p = p * z - Inv10; p = p * z + Inv8;
+    p = p * z - Inv6;  p = p * z + Inv4;
+    return 1.0L - 0.5L * z + z * z * p;
+}
+
+// Sine (quadrantShift 0) or cosine (quadrantShift 1) of y radians.
+long double SinCosExt(long double y, unsigned quadrantShift)
+{
+    const long double qf = y * TwoOverPi;
+    if (!(std::fabs(qf) < 2147483648.0L))  // huge, infinite or NaN
+        return quadrantShift ? std::cos(y) : std::sin(y);
+    // Round qf to an integer by the 2^63 shift: the integer lands in the low
+    // bits of the significand (no change of the x87 rounding mode needed).
+    volatile long double shifted = qf + 0x1.8p63L;
+    const long double held = shifted;
+    uint64_t significand;
+    std::memcpy(&significand, &held, sizeof significand);
+    const long double q = held - 0x1.8p63L;
+    long double r = y - q * HalfPi1;
+    r -= q * HalfPi2;
+    r -= q * HalfPi3;
+    switch ((static_cast<unsigned>(significand) + quadrantShift) & 3u) {
+    case 0: return SinKernel(r);
+    case 1: return CosKernel(r);
+    case 2: return -SinKernel(r);
+    default: return -CosKernel(r);
+    }
+}
+
+// atan(k/8), k = 0..8, correctly rounded to extended precision.
+constexpr long double AtanEighths[9] = {
+    0.0L, 0xfeadd4d5617b6e33p-67L, 0xfadbafc96406eb15p-66L, 0xb7b0ca0f26f78474p-65L,
+    0xed63382b0dda7b45p-65L, 0x8f005d5ef7f59f9bp-64L, 0xa4bc7d1934f70924p-64L,
+    0xb8053e2bc2319e74p-64L, 0xc90fdaa22168c235p-64L};
+
+// Arc tangent of t in radians, -pi/2..pi/2: reduced to |t| <= 1 by the
+// reciprocal, then to |u| <= 1/16 about the nearest k/8, where the series is
+// cut below 2^-70 of the result.
+long double AtanExt(long double t)
+{
+    if (std::isnan(t)) return t;
+    const bool negative = t < 0;
+    long double a = std::fabs(t);
+    const bool inverted = a > 1.0L;
+    if (inverted) a = 1.0L / a;  // infinity gives 0, then pi/2
+    const int k = static_cast<int>(a * 8.0L + 0.5L);
+    const long double c = k * 0.125L;
+    const long double u = (a - c) / (1.0L + a * c);
+    const long double z = u * u;
+    long double p = -1.0L / 19;
+    p = p * z + 1.0L / 17; p = p * z - 1.0L / 15; p = p * z + 1.0L / 13;
+    p = p * z - 1.0L / 11; p = p * z + 1.0L / 9;  p = p * z - 1.0L / 7;
+    p = p * z + 1.0L / 5;  p = p * z - 1.0L / 3;
+    long double r = AtanEighths[k] + (u + u * z * p);
+    if (inverted) r = HalfPiFull - r;
+    return negative ? -r : r;
+}
+
 }  // namespace
 
 double SinDeg(double x)
 {
-    return static_cast<double>(std::sin(static_cast<long double>(x) * DegToRadExt));
+    return static_cast<double>(SinCosExt(static_cast<long double>(x) * DegToRadExt, 0));
 }
 
 double CosDeg(double x)
 {
-    return static_cast<double>(std::cos(static_cast<long double>(x) * DegToRadExt));
+    return static_cast<double>(SinCosExt(static_cast<long double>(x) * DegToRadExt, 1));
 }
 
 double ArcSinSafe(double x)
@@ -33,7 +136,7 @@ double ArcSinSafe(double x)
     if (x >= 1.0) return HalfPi;    // 1 exactly, or rounded just past it
     if (x <= -1.0) return -HalfPi;
     const long double xe = x;
-    return static_cast<double>(std::atan(xe / std::sqrt(1.0L - xe * xe)));
+    return static_cast<double>(AtanExt(xe / std::sqrt(1.0L - xe * xe)));
 }
 
 double ArcCosSafe(double x)
@@ -49,7 +152,7 @@ double ArcTanXY(double y, double x)
 {
     const long double e = (x == 0.0)
         ? HalfPiExt
-        : std::fabs(std::atan(static_cast<long double>(y) / static_cast<long double>(x)));
+        : std::fabs(AtanExt(static_cast<long double>(y) / static_cast<long double>(x)));
     const int k = (x > 0.0 ? 1 : 0) + (y >= 0.0 ? 1 : 0);
     long double r;
     if (k == 2) r = e;
@@ -70,8 +173,8 @@ double ArcTan2Deg(double y, double x)
     constexpr long double radToDeg = 57.295779513082320876798154814105170L;
     const long double a = std::fabs(static_cast<long double>(x));
     const long double b = std::fabs(static_cast<long double>(y));
-    long double r = (a > b) ? std::atan(b / a) * radToDeg
-                            : 90.0L - std::atan(a / b) * radToDeg;
+    long double r = (a > b) ? AtanExt(b / a) * radToDeg
+                            : 90.0L - AtanExt(a / b) * radToDeg;
     if (x < 0.0) r = 180.0L - r;
     if (y < 0.0) r = -r;
     return static_cast<double>(r);

@@ -1,0 +1,64 @@
+// Timing of the calculator's chart: the points 0..9, 15, 17, the twelve cusps,
+// 30 and 32, house system 0 (Topocentric), the chart time from the local
+// moment, both passes of the daily speeds with the New Moon and eclipse
+// searches. A few fixed moments are cycled so that each iteration computes
+// a chart from scratch.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+
+#include "chart/ChartDriver.h"
+#include "chart/Settings.h"
+
+namespace {
+
+struct Moment { int32_t year, month, day; double time, zone; };
+
+constexpr std::array<Moment, 4> Moments{{
+    {2026, 12, 19, 9.30, -5.0},
+    {2006, 10, 1, 12.0, 0.0},
+    {1987, 3, 15, 23.45, 3.0},
+    {2041, 7, 4, 6.15, -8.0},
+}};
+
+TChartRecord CalculatorRecord(const Moment& m) {
+    TChartRecord r;
+    r.Moment = {m.year, m.month, m.day, m.time, m.zone, 0.0, 0.0};
+    r.PointOn.fill(0);
+    for (int p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                  28, 29, 30, 32})
+        r.PointOn[p] = 1;
+    return r;
+}
+
+void BM_ComputeChartCalculator(benchmark::State& state) {
+    size_t i = 0;
+    for (auto _ : state) {
+        TChartRecord r = CalculatorRecord(Moments[i++ % Moments.size()]);
+        TChartBusyLock lock;
+        HouseSystem = 0;
+        TopocentricMode = 0;
+        ComputeChart(r, 0, 1);
+        benchmark::DoNotOptimize(r.Longitude.data());
+    }
+}
+BENCHMARK(BM_ComputeChartCalculator)->Unit(benchmark::kMicrosecond);
+
+// The same chart without the New Moon and the eclipses, to show their share.
+void BM_ComputeChartWithoutSearches(benchmark::State& state) {
+    size_t i = 0;
+    for (auto _ : state) {
+        TChartRecord r = CalculatorRecord(Moments[i++ % Moments.size()]);
+        r.PointOn[15] = r.PointOn[17] = 0;
+        TChartBusyLock lock;
+        HouseSystem = 0;
+        TopocentricMode = 0;
+        ComputeChart(r, 0, 1);
+        benchmark::DoNotOptimize(r.Longitude.data());
+    }
+}
+BENCHMARK(BM_ComputeChartWithoutSearches)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
