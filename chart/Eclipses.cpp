@@ -1,0 +1,440 @@
+// New Moons and solar eclipses around a chart time.
+
+#include "chart/Eclipses.h"
+
+#include <bit>
+#include <cmath>
+
+#include "chart/Settings.h"
+#include "ephemeris/BodyDrivers.h"
+#include "foundation/Angles.h"
+#include "foundation/Calendar.h"
+#include "foundation/Frames.h"
+
+namespace {
+
+// Kilometres per astronomical unit, as the eclipse test takes it.
+constexpr long double KmPerAu = 149587870.0L;
+// The Sun's and the Moon's radii (696000 km, 1738 km) times 180/pi.
+constexpr long double SunRadiusDegKm = 39877862.54110529533L;
+constexpr long double MoonRadiusDegKm = 99580.06479373707369L;
+// Half-width of the window of instants around a New Moon (mode 0), hours.
+constexpr double LocalWindowHours = 1.45;
+// The global grid (mode 1) stops at the first point farther apart than this.
+constexpr double GlobalStopSeparation = 2.5;
+// Two hours in Julian centuries: a New Moon this close counts as the chart's.
+constexpr double NewMoonNearness = 2.2815423225e-6;
+
+struct TSunMoon {
+    double SunLon, SunLat, SunDist;
+    double MoonLon, MoonLat, MoonDist;
+};
+
+TSunMoon SunMoonAt(double t)
+{
+    TSunMoon p;
+    double earthHelioLat, ra, dec, apogee;
+    SunEphemeris(t, earthHelioLat, p.SunLon, p.SunLat, p.SunDist, ra, dec);
+    MoonEphemeris(t, p.MoonLon, p.MoonLat, p.MoonDist, apogee, ra, dec);
+    return p;
+}
+
+double MoonLongitudeAt(double t)
+{
+    double lon, lat, dist, apogee, ra, dec;
+    MoonEphemeris(t, lon, lat, dist, apogee, ra, dec);
+    return lon;
+}
+
+// Elongation of the Moon from the Sun at t: positive when the Moon is ahead.
+double Elongation(double t)
+{
+    double earthHelioLat, sunLon, sunLat, sunDist, ra, dec;
+    SunEphemeris(t, earthHelioLat, sunLon, sunLat, sunDist, ra, dec);
+    return SignedArc(sunLon, MoonLongitudeAt(t));
+}
+
+// One interpolation of the elongation to zero over t - h .. t + h.
+double InterpolateConjunction(double t, double h)
+{
+    const double t0 = t - h;
+    const double t1 = t + h;
+    const double a1 = Elongation(t0);
+    const double a2 = Elongation(t1);
+    return static_cast<double>(Interpolate(t0, t1, a1, a2, 0.0L));
+}
+
+// Apparent radii of the Sun and the Moon, degrees, at their distances (AU).
+double SunRadius(double sunDist)
+{
+    return static_cast<double>(SunRadiusDegKm / (sunDist * KmPerAu));
+}
+
+double MoonRadius(double moonDist)
+{
+    return static_cast<double>(MoonRadiusDegKm / (moonDist * KmPerAu));
+}
+
+// Angular distance of the Sun at (ls, bs) and the Moon at (lm, bm), degrees.
+double Separation(double ls, double bs, double lm, double bm)
+{
+    const double c = CosDeg(std::fabs(lm - ls)) * CosDeg(std::fabs(bm - bs));
+    return ArcTanXY(std::sqrt(1.0 - c * c), std::fabs(c)) * RadToDeg;
+}
+
+bool CoveragePasses(double sunRadius, double separation)
+{
+    return EclipseMinCoverage <= EclipseCoverage(sunRadius, separation);
+}
+
+// Mode 0: the eclipse seen from the chart's place within t +- 1.45 hours.
+bool LocalEclipseTest(double t, double latitude, double longitude, int32_t n)
+{
+    const double H = LocalWindowHours * OneDayInCenturies / 24.0;
+    for (int32_t i = -n; i <= n; ++i) {
+        const double ti = static_cast<double>(t + Interpolate(-H, H, -n, n, i));
+        const TSunMoon p = SunMoonAt(ti);
+        double lmTopo, bmTopo;
+        TopocentricEcliptic(p.MoonLon, p.MoonLat, latitude, longitude, ti, p.MoonDist, lmTopo,
+                            bmTopo);
+        const double rs = SunRadius(p.SunDist);
+        const double rm = MoonRadius(p.MoonDist);
+        const double d = Separation(p.SunLon, p.SunLat, lmTopo, bmTopo);
+        if (!(rs + rm > d))
+            continue;
+        const double asc = EclipseAscendant(ti, latitude, longitude);
+        if (SignedArc(asc, p.SunLon) <= 0.0 && CoveragePasses(rs, d))
+            return true;
+    }
+    return false;
+}
+
+// Mode 1: the eclipse at t seen from some point of the grid of east
+// longitudes (outer loop) and latitudes (inner loop).
+bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps)
+{
+    const TSunMoon p = SunMoonAt(t);
+    const double rs = SunRadius(p.SunDist);
+    const double rm = MoonRadius(p.MoonDist);
+    const TParallaxInstant moon = ParallaxInstant(p.MoonLon, p.MoonLat, t, p.MoonDist);
+
+    // The latitudes' values, shared by every longitude of the grid.
+    constexpr int32_t maxLatSteps = 140;
+    TParallaxLatitude latitudes[maxLatSteps + 1];
+    const int32_t m = latSteps < maxLatSteps ? latSteps : maxLatSteps;
+    for (int32_t j = 0; j <= m; ++j)
+        latitudes[j] = ParallaxLatitude(moon, -90.0 + 180.0 * j / (latSteps + 1));
+
+    for (int32_t i = 0; i <= lonSteps; ++i) {
+        const TParallaxLongitude sky = ParallaxLongitude(moon, 180.0 * i / (lonSteps + 1));
+        for (int32_t j = 0; j <= m; ++j) {
+            double lmTopo, bmTopo;
+            GridTopocentric(moon, latitudes[j], sky, lmTopo, bmTopo);
+            const double d = Separation(p.SunLon, p.SunLat, lmTopo, bmTopo);
+            const bool passed = rs + rm > d && CoveragePasses(rs, d);
+            if (d > GlobalStopSeparation)
+                return false;
+            if (passed)
+                return true;
+        }
+    }
+    return false;
+}
+
+// ---- Memory of the search ------------------------------------------------
+// The outcome of SolarEclipseTest and the result of RefineConjunction for the
+// estimated New Moon of one lunation, kept with the exact time they were
+// computed for and the settings they depend on, so that the same lunation
+// seen again (by the other direction of the search, by the New Moon choice,
+// by the other pass of a chart, whose estimates agree to the bit in nearly
+// every case) is not computed twice. A value is reused only when its time and
+// settings are bit for bit those it was computed with. Module-wide state,
+// touched only under the chart engine lock.
+
+struct TLunationMemory {
+    bool Used = false;
+    uint64_t TimeBits = 0;     // the estimated New Moon time
+    bool HasRefined = false;
+    uint32_t RefinedKey = 0;   // settings of the drivers
+    double Refined = 0.0;      // RefineConjunction(time)
+    bool HasTest = false;
+    uint32_t TestKey = 0;      // settings of the drivers and of the test
+    uint64_t LatitudeBits = 0; // the place (mode 0 only)
+    uint64_t LongitudeBits = 0;
+    bool Passed = false;       // SolarEclipseTest(time, place)
+};
+
+constexpr std::size_t MemorySlots = 2048;
+TLunationMemory LunationMemory[MemorySlots];
+
+TLunationMemory& MemoryOf(int64_t lunation, double t)
+{
+    const auto n = static_cast<int64_t>(MemorySlots);
+    TLunationMemory& m = LunationMemory[static_cast<std::size_t>(((lunation % n) + n) % n)];
+    const uint64_t bits = std::bit_cast<uint64_t>(t);
+    if (!m.Used || m.TimeBits != bits) {
+        m = TLunationMemory{};
+        m.Used = true;
+        m.TimeBits = bits;
+    }
+    return m;
+}
+
+uint32_t DriverSettingsKey()
+{
+    return static_cast<uint32_t>(DeltaTMode) | static_cast<uint32_t>(ApparentPositionMode) << 8;
+}
+
+double RememberedRefinement(int64_t lunation, double t)
+{
+    TLunationMemory& m = MemoryOf(lunation, t);
+    const uint32_t key = DriverSettingsKey();
+    if (!m.HasRefined || m.RefinedKey != key) {
+        m.Refined = RefineConjunction(t);
+        m.RefinedKey = key;
+        m.HasRefined = true;
+    }
+    return m.Refined;
+}
+
+bool RememberedEclipseTest(int64_t lunation, double t, double latitude, double longitude)
+{
+    TLunationMemory& m = MemoryOf(lunation, t);
+    const uint32_t key = DriverSettingsKey() | static_cast<uint32_t>(EclipseSearchMode) << 16 |
+                         static_cast<uint32_t>(EclipseMinCoverage) << 24;
+    // Only the test at the chart's place depends on the place.
+    const bool local = EclipseSearchMode == 0;
+    const uint64_t latBits = local ? std::bit_cast<uint64_t>(latitude) : 0;
+    const uint64_t lonBits = local ? std::bit_cast<uint64_t>(longitude) : 0;
+    if (!m.HasTest || m.TestKey != key || m.LatitudeBits != latBits ||
+        m.LongitudeBits != lonBits) {
+        m.Passed = SolarEclipseTest(t, latitude, longitude);
+        m.TestKey = key;
+        m.LatitudeBits = latBits;
+        m.LongitudeBits = lonBits;
+        m.HasTest = true;
+    }
+    return m.Passed;
+}
+
+} // namespace
+
+int64_t LunationAfter(double T)
+{
+    double kMean = 12.3685 * T / (365.2558 * OneDayInCenturies);
+    if (kMean < 0.0)
+        kMean = kMean - 1.0;
+    return static_cast<int64_t>(kMean) + 1;
+}
+
+double LunationTime(int64_t lunation, double T)
+{
+    const double k = static_cast<double>(lunation);
+    const double Tk = k / 1236.85;
+    const double Tk2 = Tk * Tk;
+    const double Tk3 = Tk2 * Tk;
+
+    const double M = 359.2242 + 29.10535608 * k - 3.33e-5 * Tk2 - 3.47e-6 * Tk3;
+    const double Mm = 306.0253 + 385.81691806 * k + 0.0107306 * Tk2 + 1.236e-5 * Tk3;
+    const double F = 21.2964 + 390.67050646 * k - 0.0016528 * Tk2 - 2.39e-6 * Tk3;
+
+    double C = (0.1734 - 0.000393 * Tk) * SinDeg(M);
+    C = C + 0.0021 * SinDeg(2.0 * M);
+    C = C - 0.4068 * SinDeg(Mm);
+    C = C + 0.0161 * SinDeg(2.0 * Mm);
+    C = C - 0.0004 * SinDeg(3.0 * Mm);
+    C = C + 0.0104 * SinDeg(2.0 * F);
+    C = C - 0.0051 * SinDeg(M + Mm);
+    C = C - 0.0074 * SinDeg(M - Mm);
+    C = C + 0.0004 * SinDeg(2.0 * F + M);
+    C = C - 0.0004 * SinDeg(2.0 * F - M);
+    C = C - 0.0006 * SinDeg(2.0 * F + Mm);
+    C = C + 0.0010 * SinDeg(2.0 * F - Mm);
+    C = C + 0.0005 * SinDeg(2.0 * Mm + M);
+
+    const double T2 = T * T;
+    const double T3 = T2 * T;
+    const double JD = 2415020.75933 + 29.53058868 * k + 0.0001178 * T2 - 1.55e-7 * T3 +
+                      0.00033 * SinDeg(166.56 + 132.87 * T - 0.009173 * T3) + C;
+    return (JD - 2415020.0) / 36525.0;
+}
+
+double NewMoonTime(int32_t offset, double T)
+{
+    return LunationTime(LunationAfter(T) + offset, T);
+}
+
+double RefineConjunction(double t)
+{
+    t = InterpolateConjunction(t, OneDayInCenturies / 24.0);
+    t = InterpolateConjunction(t, OneDayInCenturies / 24.0 / 5.0);
+    return t;
+}
+
+double PrenatalNewMoon(double& time, double T)
+{
+    const int64_t k0 = LunationAfter(T);
+    double tj[4];
+    for (int32_t j = -2; j <= 1; ++j)
+        tj[j + 2] = RememberedRefinement(k0 + j, LunationTime(k0 + j, T));
+
+    double chosen = T;
+    bool found = false;
+    for (double t : tj) {
+        if (std::fabs(T - t) < NewMoonNearness) {
+            chosen = t;
+            found = true;
+            break;
+        }
+    }
+    for (int k = 0; !found && k < 3; ++k) {
+        if (tj[k] <= T && T < tj[k + 1]) {
+            chosen = tj[k];
+            found = true;
+        }
+    }
+    time = chosen;
+    return MoonLongitudeAt(chosen);
+}
+
+double EclipseAscendant(double t, double latitude, double longitude)
+{
+    const double theta = 15.0 * LocalSiderealTime(t, longitude);
+    const double eps = TrueObliquity(t);
+    const double phi = std::atan(SinDeg(latitude) / CosDeg(latitude)) * RadToDeg;
+    const double x = -SinDeg(theta) * CosDeg(eps) - (SinDeg(phi) * SinDeg(eps)) / CosDeg(phi);
+    return ModReal(360, ArcTanXY(CosDeg(theta), x) * RadToDeg);
+}
+
+double EclipseCoverage(double sunRadius, double separation)
+{
+    const double rs = sunRadius;
+    const double d = separation;
+    const double g = std::sqrt(std::fabs(rs * rs - d * d / 4.0));
+    const double theta = ArcTanXY(g, d / 2.0);
+    return static_cast<double>(2.0 * (rs * rs * theta - g * d / 2.0) / (PiExt * rs * rs) *
+                               100.0L);
+}
+
+bool SolarEclipseTest(double t, double latitude, double longitude)
+{
+    const bool fine = EclipseMinCoverage >= 95;
+    switch (EclipseSearchMode) {
+    case 0:
+        return LocalEclipseTest(t, latitude, longitude, fine ? 18 : 9);
+    case 1:
+        return GlobalEclipseTest(t, fine ? 120 : 60, fine ? 140 : 70);
+    default:
+        return false;
+    }
+}
+
+void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, double T,
+                       double latitude, double longitude, double& nextT)
+{
+    if (EclipseSearchMode == 0)
+        EclipseSearchWindow = 5000;
+    else if (EclipseSearchMode == 1)
+        EclipseSearchWindow = 200;
+    else
+        return; // no New Moon is an eclipse: nothing is found either way
+    const int64_t W = EclipseSearchWindow;
+    const int64_t k0 = LunationAfter(T);
+
+    // Refined time of the eclipse of lunation k0 + offset, or false. The
+    // lunations -1 and 0, which both directions test, and every lunation of
+    // the other pass of the same chart come from the search's memory.
+    auto eclipseAt = [&](int64_t offset, double& tr) -> bool {
+        const int64_t k = k0 + offset;
+        const double t = LunationTime(k, T);
+        if (!RememberedEclipseTest(k, t, latitude, longitude))
+            return false;
+        tr = RememberedRefinement(k, t);
+        return true;
+    };
+
+    bool foundPrev = false;
+    for (int64_t offset = 0; offset >= -W; --offset) {
+        double tr;
+        if (eclipseAt(offset, tr) && tr <= T) {
+            prevT = tr;
+            foundPrev = true;
+            break;
+        }
+    }
+    bool foundNext = false;
+    for (int64_t offset = -1; offset <= W; ++offset) {
+        double tr;
+        if (eclipseAt(offset, tr) && tr >= T) {
+            nextT = tr;
+            foundNext = true;
+            break;
+        }
+    }
+    if (foundPrev)
+        prevMoonLon = MoonLongitudeAt(prevT);
+    if (foundNext)
+        nextMoonLon = MoonLongitudeAt(nextT);
+}
+
+// The parallax of TopocentricEcliptic, split by what each value depends on.
+// Every product and sum is formed as TopocentricEcliptic forms it.
+
+TParallaxInstant ParallaxInstant(double longitude, double latitude, double T, double distance)
+{
+    TParallaxInstant v;
+    v.Sp = SinDeg(0.00244277 / distance);
+    const double eps = TrueObliquity(T);
+    v.Sl = SinDeg(longitude);
+    const double cl = CosDeg(longitude);
+    v.Sb = SinDeg(latitude);
+    v.Cb = CosDeg(latitude);
+    v.Se = SinDeg(eps);
+    v.Ce = CosDeg(eps);
+    v.ClCb = cl * v.Cb;
+    v.SlCb = v.Sl * v.Cb;
+    v.T = T;
+    return v;
+}
+
+TParallaxLatitude ParallaxLatitude(const TParallaxInstant& instant, double geoLatitude)
+{
+    const double sf = SinDeg(geoLatitude);
+    const double cf = CosDeg(geoLatitude);
+    TParallaxLatitude v;
+    v.SpCf = instant.Sp * cf;
+    v.SfSe = sf * instant.Se;
+    v.CfCe = cf * instant.Ce;
+    v.SfCe = sf * instant.Ce;
+    v.CfSe = cf * instant.Se;
+    return v;
+}
+
+TParallaxLongitude ParallaxLongitude(const TParallaxInstant& instant, double geoLongitude)
+{
+    const double theta = 15.0 * LocalSiderealTime(instant.T, geoLongitude);
+    return TParallaxLongitude{SinDeg(theta), CosDeg(theta)};
+}
+
+void GridTopocentric(const TParallaxInstant& instant, const TParallaxLatitude& place,
+                     const TParallaxLongitude& sky, double& topoLongitude,
+                     double& topoLatitude)
+{
+    const double sp = instant.Sp;
+    const double n = instant.ClCb - place.SpCf * sky.Ct;
+    topoLongitude =
+        ModReal(360, ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) *
+                         RadToDeg);
+    const double num =
+        CosDeg(topoLongitude) * (instant.Sb - sp * (place.SfCe - place.CfSe * sky.St));
+    if (n == 0.0)
+        topoLatitude = num > 0 ? 90.0 : (num < 0 ? -90.0 : 0.0);
+    else
+        topoLatitude = std::atan(num / n) * RadToDeg;
+}
+
+void ForgetEclipseSearches()
+{
+    for (TLunationMemory& m : LunationMemory)
+        m = TLunationMemory{};
+}
