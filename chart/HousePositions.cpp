@@ -13,10 +13,12 @@ namespace {
 
 constexpr double Pi = 3.141592653589793;
 
-// Iterations after which RegulaFalsiRoot takes its estimate as the root. The
-// pieces are monotonic and the loop ends within a few dozen steps; the bound
-// only keeps a malformed input (NaN) from holding the engine.
-constexpr int RegulaFalsiMaxSteps = 100000;
+// Safety bound on the regula falsi steps, after which the estimate is taken
+// as the root. The loop ends on its own: its ends keep opposite signs, so the
+// estimate never leaves the piece. It is slow only beside a triple root
+// (k just below pi/2, a circumpolar body near the lower meridian), where it
+// takes up to about a million steps; the bound lies far beyond that.
+constexpr int RegulaFalsiMaxSteps = 50000000;
 
 // The bracket method: roots on the monotonic pieces of f (|k| <= pi/2).
 void BracketMethod(THousePositionSolve& s, bool above, double k) {

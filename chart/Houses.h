@@ -53,8 +53,10 @@ void CuspsOfSystem(uint8_t system, const TChartRecord& chart, TCuspArray& cusps,
 // below 0.0005: the lower end of a bracket of width 10 / 2^14 degrees.
 // A product of exactly 0 moves on without halving. The search gives up when
 // x passes start + 1080 (three turns, the period of g for every fraction f
-// that HouseCusps passes); this happens only where |q| > 1 leaves g without
-// a sign change, and then the result is the semi-arc of the clamped equation
+// that HouseCusps passes). With |q| < 1 a root lies below 180; beyond that a
+// root may lie anywhere in the three turns, and only with f = 0 (the cusp
+// 10, whose longitude does not depend on x) can g keep one sign. Then the
+// result is the semi-arc of the clamped equation
 // x = arccos(max(-1, min(1, -q sin(f x + RAMC)))) in 0..180 (a point that
 // never sets counts a semi-arc of 180, one that never rises 0), found by
 // bisection of 0..180 to full precision.
