@@ -175,6 +175,7 @@ struct TRequest {
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string Body;
     bool TooLarge = false;
+    std::size_t Discarded = 0;  // bytes of a too large body dropped so far
     bool Dispatched = false;
     bool Done = false;
     // The module's answer.
@@ -367,16 +368,22 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         return MHD_YES;
     }
     if (*uploadDataSize > 0) {
+        // A body that grows beyond the bound is dropped as it comes; the
+        // answer (413) can only be queued once the body has ended, so a
+        // client that goes on sending far beyond the bound is cut off.
         if (!r->TooLarge && r->Body.size() + *uploadDataSize <= MaxBodyBytes) {
             r->Body.append(uploadData, *uploadDataSize);
-        } else if (!r->TooLarge) {
-            r->TooLarge = true;
-            r->Body.clear();
-            r->Body.shrink_to_fit();
+        } else {
+            if (!r->TooLarge) {
+                r->TooLarge = true;
+                r->Discarded = r->Body.size();
+                r->Body.clear();
+                r->Body.shrink_to_fit();
+            }
+            r->Discarded += *uploadDataSize;
+            if (r->Discarded > 2 * MaxBodyBytes) return MHD_NO;
         }
         *uploadDataSize = 0;
-        if (r->TooLarge)
-            return QueueText(connection, HttpContentTooLarge, "Request body too large");
         return MHD_YES;
     }
     if (r->TooLarge)

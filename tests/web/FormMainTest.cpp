@@ -1,0 +1,307 @@
+// Tests of the calculator form: its controls as built, the create event's
+// date and time from the server clock, the destroy event, and ReadTimeZone.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "chart/ChartRecord.h"
+#include "web/FormMain.h"
+
+namespace {
+
+TLocalDateTime At(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                  int32_t second = 0)
+{
+    TLocalDateTime t;
+    t.Year = year;
+    t.Month = month;
+    t.Day = day;
+    t.Hour = hour;
+    t.Minute = minute;
+    t.Second = second;
+    return t;
+}
+
+TLocalDateTime FixedClock()
+{
+    return At(2024, 2, 29, 23, 59, 58);
+}
+
+struct TPlace {
+    const char* Name;
+    int TabOrder;
+    int Left, Top, Width, Height;
+};
+
+} // namespace
+
+TEST(FormMain, ControlsInTabOrderWithTheirPlaces)
+{
+    const TPlace places[] = {
+        {"IWEdit2", 0, 187, 183, 38, 23},      {"IWComboBox1", 1, 100, 183, 74, 21},
+        {"IWEdit3", 2, 359, 184, 60, 21},      {"IWEdit4", 3, 13, 183, 61, 23},
+        {"IWButton1", 4, 160, 274, 168, 60},   {"IWComboBox8", 5, 423, 184, 63, 21},
+        {"IWEdit7", 6, 361, 216, 52, 21},      {"IWComboBox14", 7, 424, 216, 48, 21},
+        {"IWEdit1", 8, 174, 89, 86, 23},       {"IWMemo1", 9, 32, 340, 465, 209},
+        {"IWEdit5", 10, 174, 118, 41, 23},     {"IWCheckBox1", 11, 10, 214, 110, 24},
+        {"IWCheckBox2", 12, 122, 215, 154, 24}, {"IWComboBox2", 13, 12, 245, 302, 21},
+        {"IWComboBox3", 14, 328, 245, 183, 21}, {"IWRectangle2", -1, 10, 2, 349, 21},
+        {"IWURL1", -1, 374, 3, 153, 17},       {"IWRectangle1", -1, 3, 26, 527, 31},
+        {"IWLabel3", -1, 128, 63, 262, 16},    {"IWLabel6", -1, 116, 91, 39, 16},
+        {"IWLabel4", -1, 292, 90, 11, 20},     {"IWLabel7", -1, 87, 121, 50, 16},
+        {"IWLabel5", -1, 246, 119, 11, 20},    {"IWLabel9", -1, 128, 148, 259, 16},
+        {"IWLabel2", -1, 268, 187, 95, 16},    {"IWLabel1", -1, 287, 219, 71, 16},
+    };
+    TformMain form(nullptr);
+    EXPECT_EQ(form.Width, 750);
+    EXPECT_EQ(form.Height, 732);
+    EXPECT_EQ(form.Title, "Possible support/resistance levels calculator");
+    ASSERT_EQ(form.Controls.size(), std::size(places));
+    for (std::size_t i = 0; i < std::size(places); ++i) {
+        const TPlace& p = places[i];
+        const TIWControl* c = form.Controls[i];
+        EXPECT_STREQ(c->Name, p.Name) << "control " << i;
+        EXPECT_EQ(c->TabOrder, p.TabOrder) << p.Name;
+        EXPECT_EQ(c->Left, p.Left) << p.Name;
+        EXPECT_EQ(c->Top, p.Top) << p.Name;
+        EXPECT_EQ(c->Width, p.Width) << p.Name;
+        EXPECT_EQ(c->Height, p.Height) << p.Name;
+        EXPECT_EQ(form.FindControl(p.Name), c) << p.Name;
+    }
+}
+
+TEST(FormMain, DefaultsTextsAndItems)
+{
+    TformMain form(nullptr);
+    // Resource defaults of the date and time, replaced by the create event.
+    EXPECT_EQ(form.IWEdit2.Text, "1");
+    EXPECT_EQ(form.IWComboBox1.ItemIndex, 9);
+    EXPECT_EQ(form.IWEdit3.Text, "9:00");
+    EXPECT_EQ(form.IWEdit4.Text, "2006");
+    EXPECT_EQ(form.IWComboBox8.ItemIndex, 0);
+    // Defaults that stay.
+    EXPECT_EQ(form.IWEdit7.Text, "5");
+    EXPECT_EQ(form.IWComboBox14.ItemIndex, 1);
+    EXPECT_EQ(form.IWEdit1.Text, "1000");
+    EXPECT_EQ(form.IWEdit5.Text, "2");
+    EXPECT_TRUE(form.IWMemo1.Lines.empty());
+    EXPECT_TRUE(form.IWCheckBox1.Checked);
+    EXPECT_FALSE(form.IWCheckBox2.Checked);
+    EXPECT_EQ(form.IWComboBox2.ItemIndex, 1);
+    EXPECT_EQ(form.IWComboBox3.ItemIndex, 1);
+
+    const std::vector<std::string> months{"Jan", "Feb", "Mar", "Apr", "May", "June",
+                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    EXPECT_EQ(form.IWComboBox1.Items, months);
+    EXPECT_EQ(form.IWComboBox8.Items, (std::vector<std::string>{"AM", "PM"}));
+    EXPECT_EQ(form.IWComboBox14.Items, (std::vector<std::string>{"E", "W"}));
+    EXPECT_EQ(form.IWComboBox2.Items,
+              (std::vector<std::string>{"Analyze Single planets only",
+                                        "Analyze Single planets + Pairs"}));
+    EXPECT_EQ(form.IWComboBox3.Items,
+              (std::vector<std::string>{"Sort by accuracy", "Sort by value"}));
+    for (const TIWComboBox* box : {&form.IWComboBox1, &form.IWComboBox8, &form.IWComboBox14,
+                                   &form.IWComboBox2, &form.IWComboBox3}) {
+        EXPECT_TRUE(box->RequireSelection) << box->Name;
+        EXPECT_EQ(box->NoSelectionText, "-- No Selection --") << box->Name;
+    }
+
+    EXPECT_EQ(form.IWButton1.Caption, "Calculate!");
+    EXPECT_EQ(form.IWButton1.Hint, "Calculate Chart");
+    EXPECT_TRUE(form.IWButton1.ShowHint);
+    EXPECT_EQ(form.IWButton1.ButtonType, btButton);
+    EXPECT_EQ(form.IWButton1.Color, clBtnFace);
+    EXPECT_EQ(form.IWCheckBox1.Caption, "Helio");
+    EXPECT_EQ(form.IWCheckBox2.Caption, "Declination");
+    EXPECT_TRUE(form.IWMemo1.Editable);
+    EXPECT_FALSE(form.IWMemo1.WantReturns);
+
+    EXPECT_EQ(form.IWRectangle1.Text, "Possible support/resistance levels calculator");
+    EXPECT_EQ(form.IWRectangle1.Alignment, taCenter);
+    EXPECT_EQ(form.IWRectangle1.VAlign, vaMiddle);
+    EXPECT_EQ(std::string(form.IWRectangle2.Text).rfind("Powered by Brantle Software", 0), 0u);
+    EXPECT_EQ(form.IWRectangle2.Alignment, taLeftJustify);
+    EXPECT_EQ(form.IWRectangle2.VAlign, vaMiddle);
+    EXPECT_EQ(form.IWURL1.Text, OperatorLinkCaption);
+    EXPECT_EQ(form.IWURL1.URL, OperatorLinkURL);
+
+    const std::pair<const TIWLabel*, const char*> labels[] = {
+        {&form.IWLabel3, "---------------- Price -----------------------"},
+        {&form.IWLabel6, "Price"},
+        {&form.IWLabel4, "$"},
+        {&form.IWLabel7, "Range"},
+        {&form.IWLabel5, "$"},
+        {&form.IWLabel9, "---------------- Data -----------------------"},
+        {&form.IWLabel2, "Time (HH:MM)"},
+        {&form.IWLabel1, "Time Zone"},
+    };
+    for (const auto& [label, caption] : labels) EXPECT_EQ(label->Caption, caption) << label->Name;
+}
+
+TEST(FormMain, Fonts)
+{
+    TformMain form(nullptr);
+    const TIWColor navy = RGBColor(0, 0, 160);
+    struct TFontCase {
+        const TIWControl* Control;
+        int Size;
+        bool Bold, Italic;
+        TIWColor Color;
+    };
+    const TFontCase cases[] = {
+        {&form.IWEdit1, 10, true, false, clNone},
+        {&form.IWComboBox1, 10, true, false, clNone},
+        {&form.IWButton1, 10, true, false, clRed},
+        {&form.IWMemo1, 10, false, false, clNone},
+        {&form.IWCheckBox2, 10, true, false, clNone},
+        {&form.IWRectangle2, 10, true, true, navy},
+        {&form.IWURL1, 10, true, true, navy},
+        {&form.IWRectangle1, 12, true, false, clRed},
+        {&form.IWLabel3, 10, true, false, clNone},
+        {&form.IWLabel4, 12, true, false, clNone},
+        {&form.IWLabel5, 12, true, false, clNone},
+        {&form.IWLabel2, 10, false, false, clBlue},
+        {&form.IWLabel1, 10, false, false, clBlue},
+    };
+    for (const TFontCase& c : cases) {
+        EXPECT_EQ(c.Control->Font.Size, c.Size) << c.Control->Name;
+        EXPECT_EQ(c.Control->Font.Bold, c.Bold) << c.Control->Name;
+        EXPECT_EQ(c.Control->Font.Italic, c.Italic) << c.Control->Name;
+        EXPECT_EQ(c.Control->Font.Color, c.Color) << c.Control->Name;
+    }
+    EXPECT_EQ(form.IWRectangle1.Color, clNone);  // no background
+    EXPECT_EQ(form.IWRectangle2.Color, clNone);
+}
+
+TEST(FormMain, InitFormDataFromTheClock)
+{
+    struct TCase {
+        TLocalDateTime Now;
+        const char* Year;
+        int32_t MonthItem;
+        const char* Day;
+        const char* Time;
+        int32_t PmItem;
+    };
+    const TCase cases[] = {
+        {At(2024, 3, 5, 0, 5), "2024", 2, "5", "12:05", 0},
+        {At(2024, 3, 5, 12, 0), "2024", 2, "5", "12:00", 1},
+        {At(2024, 3, 5, 13, 7), "2024", 2, "5", "1:07", 1},
+        {At(2024, 3, 5, 9, 0), "2024", 2, "5", "9:00", 0},
+        {At(2024, 3, 5, 23, 59, 59), "2024", 2, "5", "11:59", 1},
+        {At(1999, 1, 31, 0, 0), "1999", 0, "31", "12:00", 0},
+        {At(2030, 12, 1, 11, 10), "2030", 11, "1", "11:10", 0},
+        {At(2030, 12, 1, 10, 9, 30), "2030", 11, "1", "10:09", 0},
+    };
+    for (const TCase& c : cases) {
+        TformMain form(nullptr);
+        form.InitFormData(c.Now);
+        const std::string at = std::to_string(c.Now.Hour) + ":" + std::to_string(c.Now.Minute);
+        EXPECT_EQ(form.IWEdit4.Text, c.Year) << at;
+        EXPECT_EQ(form.IWComboBox1.ItemIndex, c.MonthItem) << at;
+        EXPECT_EQ(form.IWEdit2.Text, c.Day) << at;
+        EXPECT_EQ(form.IWEdit3.Text, c.Time) << at;
+        EXPECT_EQ(form.IWComboBox8.ItemIndex, c.PmItem) << at;
+        // The zone keeps its defaults whatever the clock.
+        EXPECT_EQ(form.IWEdit7.Text, "5") << at;
+        EXPECT_EQ(form.IWComboBox14.ItemIndex, 1) << at;
+    }
+}
+
+TEST(FormMain, CreateEventReadsTheClockAndCreatesTheChartRecord)
+{
+    auto* const saved = LocalClock;
+    LocalClock = &FixedClock;
+    {
+        TformMain form(nullptr);
+        EXPECT_EQ(form.ChartRecord, nullptr);
+        form.DoCreate();
+        EXPECT_EQ(form.IWEdit4.Text, "2024");
+        EXPECT_EQ(form.IWComboBox1.ItemIndex, 1);
+        EXPECT_EQ(form.IWEdit2.Text, "29");
+        EXPECT_EQ(form.IWEdit3.Text, "11:59");
+        EXPECT_EQ(form.IWComboBox8.ItemIndex, 1);
+        ASSERT_NE(form.ChartRecord, nullptr);
+        form.DoDestroy();
+        EXPECT_EQ(form.ChartRecord, nullptr);
+    }
+    LocalClock = saved;
+}
+
+TEST(FormMain, ServerLocalNowIsAPlausibleDate)
+{
+    const TLocalDateTime now = ServerLocalNow();
+    EXPECT_GE(now.Year, 2020);
+    EXPECT_GE(now.Month, 1);
+    EXPECT_LE(now.Month, 12);
+    EXPECT_GE(now.Day, 1);
+    EXPECT_LE(now.Day, 31);
+    EXPECT_GE(now.Hour, 0);
+    EXPECT_LE(now.Hour, 23);
+    EXPECT_GE(now.Minute, 0);
+    EXPECT_LE(now.Minute, 59);
+}
+
+TEST(FormMain, EachFormOwnsItsChartRecord)
+{
+    TformMain a(nullptr), b(nullptr);
+    a.DoCreate();
+    b.DoCreate();
+    ASSERT_NE(a.ChartRecord, nullptr);
+    ASSERT_NE(b.ChartRecord, nullptr);
+    EXPECT_NE(a.ChartRecord, b.ChartRecord);
+    b.ChartRecord->Moment.Year = 1999;
+    a.ChartRecord->Moment.Year = 2011;
+    b.DoDestroy();
+    EXPECT_EQ(a.ChartRecord->Moment.Year, 2011);
+    a.DoDestroy();
+}
+
+TEST(FormMain, ReadTimeZone)
+{
+    struct TCase {
+        const char* Text;
+        int32_t Item;
+        double Zone;
+    };
+    const TCase cases[] = {
+        {"5", 1, -5.0},
+        {" 5 : 30 ", 0, 5.30},
+        {"5:30", 1, -5.30},
+        {"5,5", 0, 5.5},
+        {"5.5", 1, -5.5},
+        {"", 0, 0.0},
+        {"", 1, 0.0},
+        {"abc", 0, 0.0},
+        {"abc", 1, 0.0},
+        {"5:30:15", 0, 0.0},   // the second ":" stays: unreadable
+        {"-3", 1, 3.0},
+        {"12", -1, 12.0},      // no selection keeps the sign
+        {"2", 7, 2.0},
+        {"5.3015", 0, 5.3015},
+    };
+    for (const TCase& c : cases) {
+        TIWEdit edit("IWEdit7", 0, 0, 0, 0);
+        TIWComboBox combo("IWComboBox14", 0, 0, 0, 0);
+        combo.Items = {"E", "W"};
+        edit.Text = c.Text;
+        combo.ItemIndex = c.Item;
+        EXPECT_NEAR(ReadTimeZone(edit, combo), c.Zone, 5e-13)
+            << "text '" << c.Text << "' item " << c.Item;
+    }
+}
+
+TEST(FormMain, ReadTimeZoneKeepsTheFirst255Characters)
+{
+    TIWEdit edit("IWEdit7", 0, 0, 0, 0);
+    TIWComboBox combo("IWComboBox14", 0, 0, 0, 0);
+    combo.Items = {"E", "W"};
+    combo.ItemIndex = 0;
+    // 255 characters of a number, then a letter that is cut away.
+    edit.Text = "1." + std::string(253, '0') + "x";
+    EXPECT_EQ(ReadTimeZone(edit, combo), 1.0);
+    edit.Text = "1." + std::string(252, '0') + "x";
+    EXPECT_EQ(ReadTimeZone(edit, combo), 0.0);
+}

@@ -1,0 +1,213 @@
+// Tests of the page controls (posted values, HTML) and of the web texts
+// (escaping, urlencoded bodies).
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "web/FormMain.h"
+#include "web/HtmlText.h"
+#include "web/IWControls.h"
+
+namespace {
+
+std::string Html(const TIWControl& c)
+{
+    std::string out;
+    c.RenderHTML(out);
+    return out;
+}
+
+bool Contains(const std::string& s, const std::string& part)
+{
+    return s.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(HtmlText, Escaping)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"plain text", "plain text"},
+        {"<script>&\"'", "&lt;script&gt;&amp;&quot;&#39;"},
+        {std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
+        {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+        {"", ""},
+    };
+    for (const auto& [in, expected] : cases) {
+        std::string out;
+        AppendHtmlEscaped(out, in);
+        EXPECT_EQ(out, expected) << "input '" << in << "'";
+    }
+}
+
+TEST(HtmlText, ScriptStrings)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        {"Division by zero", "\"Division by zero\""},
+        {"</script><b>", "\"\\u003c\\u002fscript\\u003e\\u003cb\\u003e\""},
+        {"a\"b'c\\d", "\"a\\u0022b\\u0027c\\u005cd\""},
+        {"line\r\nnext", "\"line\\u000d\\u000anext\""},
+        {"x\xE2\x80\xA8y\xE2\x80\xA9z", "\"x\\u2028y\\u2029z\""},
+        {"caf\xC3\xA9 & tea", "\"caf\xC3\xA9 \\u0026 tea\""},
+    };
+    for (const auto& [in, expected] : cases) {
+        std::string out;
+        AppendScriptString(out, in);
+        EXPECT_EQ(out, expected) << "input '" << in << "'";
+    }
+}
+
+TEST(HtmlText, UrlDecode)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"a+b", "a b"},
+        {"9%3A30", "9:30"},
+        {"%41%62", "Ab"},
+        {"%e2%82%ac", "\xE2\x82\xAC"},
+        {"100%", "100%"},      // a "%" without two hex digits stands for itself
+        {"%4", "%4"},
+        {"%zz1", "%zz1"},
+        {"%%41", "%A"},
+        {"%2B", "+"},
+        {"", ""},
+    };
+    for (const auto& [in, expected] : cases)
+        EXPECT_EQ(UrlDecode(in), expected) << "input '" << in << "'";
+    EXPECT_EQ(UrlDecode("%00"), std::string(1, '\0'));
+}
+
+TEST(HtmlText, FormBodies)
+{
+    const TPostedFields f = ParseFormUrlEncoded(
+        "IWEdit1=1000&IWEdit1=2000&IWEdit3=9%3A30&&=x&IWCheckBox1&"
+        "IWMemo1=a%0D%0Ab&na%6De=v=w&bad=%G1");
+    EXPECT_EQ(f.at("IWEdit1"), "1000");  // the first of repeated fields wins
+    EXPECT_EQ(f.at("IWEdit3"), "9:30");
+    EXPECT_EQ(f.at("IWCheckBox1"), "");  // a field without "=" is empty
+    EXPECT_EQ(f.at("IWMemo1"), "a\r\nb");
+    EXPECT_EQ(f.at("name"), "v=w");      // names are decoded; the first "=" splits
+    EXPECT_EQ(f.at("bad"), "%G1");
+    EXPECT_EQ(f.count(""), 0u);          // pairs without a name are skipped
+    EXPECT_EQ(f.size(), 6u);
+    EXPECT_TRUE(ParseFormUrlEncoded("").empty());
+    EXPECT_TRUE(ParseFormUrlEncoded("&&&").empty());
+}
+
+TEST(IWControls, PostedValues)
+{
+    TIWEdit edit("E", 0, 0, 10, 10);
+    edit.Text = "before";
+    const std::string text = "a <b> & c";
+    edit.SetPostedValue(&text);
+    EXPECT_EQ(edit.Text, text);
+    edit.SetPostedValue(nullptr);
+    EXPECT_EQ(edit.Text, "");
+
+    TIWComboBox combo("C", 0, 0, 10, 10);
+    combo.Items = {"a", "b", "c"};
+    const std::pair<const char*, int32_t> combos[] = {
+        {"0", 0}, {"2", 2}, {"3", -1}, {"-1", -1}, {"", -1}, {"1x", -1},
+        {" 1", -1}, {"01", 1}, {"99999999999", -1}, {"b", -1},
+    };
+    for (const auto& [posted, index] : combos) {
+        combo.ItemIndex = 1;
+        const std::string value = posted;
+        combo.SetPostedValue(&value);
+        EXPECT_EQ(combo.ItemIndex, index) << "posted '" << posted << "'";
+    }
+    combo.ItemIndex = 1;
+    combo.SetPostedValue(nullptr);
+    EXPECT_EQ(combo.ItemIndex, -1);
+
+    TIWCheckBox box("B", 0, 0, 10, 10);
+    const std::string on = "on", anything = "";
+    box.SetPostedValue(&on);
+    EXPECT_TRUE(box.Checked);
+    box.SetPostedValue(nullptr);
+    EXPECT_FALSE(box.Checked);
+    box.SetPostedValue(&anything);
+    EXPECT_TRUE(box.Checked);
+}
+
+TEST(IWControls, MemoLinesFromPostedText)
+{
+    const std::pair<const char*, std::vector<std::string>> cases[] = {
+        {"", {}},
+        {"one", {"one"}},
+        {"one\r\ntwo", {"one", "two"}},
+        {"one\ntwo\rthree", {"one", "two", "three"}},
+        {"one\r\n", {"one"}},
+        {"one\r\n\r\n", {"one", ""}},
+        {"\r\n", {""}},
+        {"\r\n\r\nx", {"", "", "x"}},
+    };
+    for (const auto& [text, lines] : cases) {
+        TIWMemo memo("M", 0, 0, 10, 10);
+        memo.Lines = {"old"};
+        const std::string value = text;
+        memo.SetPostedValue(&value);
+        EXPECT_EQ(memo.Lines, lines) << "text '" << text << "'";
+    }
+    TIWMemo memo("M", 0, 0, 10, 10);
+    memo.Lines = {"old"};
+    memo.SetPostedValue(nullptr);
+    EXPECT_TRUE(memo.Lines.empty());
+}
+
+TEST(IWControls, HtmlOfTheCalculatorControls)
+{
+    TformMain form(nullptr);
+    form.IWEdit1.Text = "\"><script>alert(1)</script>";
+    form.IWMemo1.Lines = {"</textarea><b>x</b>", "second & last"};
+
+    const std::string edit = Html(form.IWEdit1);
+    EXPECT_TRUE(Contains(edit, "<input type=\"text\" name=\"IWEdit1\""));
+    EXPECT_TRUE(Contains(edit, "value=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\""));
+    EXPECT_TRUE(Contains(edit, "tabindex=\"9\""));
+    EXPECT_TRUE(Contains(edit, "position:absolute;left:174px;top:89px;width:86px;height:23px;"
+                               "font:bold 10pt"));
+    EXPECT_FALSE(Contains(edit, "<script>"));
+
+    const std::string memo = Html(form.IWMemo1);
+    EXPECT_TRUE(Contains(memo, "<textarea name=\"IWMemo1\""));
+    EXPECT_TRUE(Contains(memo, ">\n&lt;/textarea&gt;&lt;b&gt;x&lt;/b&gt;\nsecond &amp; last</textarea>"));
+    EXPECT_TRUE(Contains(memo, "font:normal 10pt"));
+
+    const std::string month = Html(form.IWComboBox1);
+    EXPECT_TRUE(Contains(month, "<select name=\"IWComboBox1\""));
+    EXPECT_TRUE(Contains(month, "<option value=\"0\">Jan</option>"));
+    EXPECT_TRUE(Contains(month, "<option value=\"9\" selected>Oct</option>"));
+    EXPECT_FALSE(Contains(month, "No Selection"));
+    form.IWComboBox1.ItemIndex = -1;
+    EXPECT_FALSE(Contains(Html(form.IWComboBox1), "selected"));
+
+    const std::string helio = Html(form.IWCheckBox1);
+    EXPECT_TRUE(Contains(helio, "<input type=\"checkbox\" name=\"IWCheckBox1\" id=\"IWCheckBox1\" "
+                                "value=\"on\" checked"));
+    EXPECT_TRUE(Contains(helio, ">Helio</label>"));
+    EXPECT_FALSE(Contains(Html(form.IWCheckBox2), "checked"));
+
+    const std::string button = Html(form.IWButton1);
+    EXPECT_TRUE(Contains(button, "<input type=\"submit\" name=\"IWButton1\" id=\"IWButton1\" "
+                                 "value=\"Calculate!\""));
+    EXPECT_TRUE(Contains(button, "title=\"Calculate Chart\""));
+    EXPECT_TRUE(Contains(button, "color:#FF0000;background-color:ButtonFace"));
+
+    const std::string link = Html(form.IWURL1);
+    EXPECT_TRUE(Contains(link, "target=\"_blank\" rel=\"noopener noreferrer\""));
+    EXPECT_TRUE(Contains(link, "font:italic bold 10pt"));
+    EXPECT_TRUE(Contains(link, "color:#0000A0"));
+
+    const std::string heading = Html(form.IWRectangle1);
+    EXPECT_TRUE(Contains(heading, ">Possible support/resistance levels calculator</div>"));
+    EXPECT_TRUE(Contains(heading, "font:bold 12pt"));
+    EXPECT_TRUE(Contains(heading, "justify-content:center;align-items:center"));
+    EXPECT_FALSE(Contains(heading, "background"));
+
+    const std::string zoneLabel = Html(form.IWLabel1);
+    EXPECT_TRUE(Contains(zoneLabel, "font:normal 10pt"));
+    EXPECT_TRUE(Contains(zoneLabel, "color:#0000FF"));
+    EXPECT_TRUE(Contains(zoneLabel, ">Time Zone</span>"));
+}

@@ -1,0 +1,303 @@
+// Tests of the page framework's server in the process, with a small form of
+// its own: the browser check, errors of an event shown as an alert, the
+// timeout sweep and the order in which a session is freed.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <regex>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "web/IWServer.h"
+#include "web/ServerController.h"
+
+namespace {
+
+std::mutex EventLock;
+std::vector<std::string> Events;  // what was freed, in order
+std::thread::id DestroyThread;
+
+void Note(const std::string& event)
+{
+    std::lock_guard<std::mutex> lock(EventLock);
+    Events.push_back(event);
+}
+
+class TNoteData : public TObject {
+public:
+    ~TNoteData() override { Note("user data"); }
+};
+
+// A form with one edit and two buttons, the second of which fails.
+class TTestForm : public TIWAppForm {
+public:
+    explicit TTestForm(TObject* owner)
+        : TIWAppForm(owner), Edit("Edit", 1, 2, 3, 4, 0), Go("Go", 5, 6, 7, 8, 1),
+          Fail("Fail", 9, 10, 11, 12, 2)
+    {
+        Title = "Test <form>";
+        Width = 100;
+        Height = 50;
+        Go.Caption = "Go";
+        Go.OnClick = [this](TObject*) { Edit.Text = "clicked " + Edit.Text; };
+        Fail.Caption = "Fail";
+        Fail.OnClick = [](TObject*) {
+            throw std::runtime_error("Bad value </script><script>evil()</script>");
+        };
+        Controls = {&Edit, &Go, &Fail};
+    }
+    void DoCreate() override { Edit.Text = "created"; }
+    void DoDestroy() override
+    {
+        Note("form");
+        DestroyThread = std::this_thread::get_id();
+    }
+
+    TIWEdit Edit;
+    TIWButton Go;
+    TIWButton Fail;
+};
+
+TIWAppForm* NewTestForm(TObject* owner)
+{
+    return new TTestForm(owner);
+}
+
+std::unique_ptr<TIWServerControllerBase> TestController()
+{
+    auto c = std::make_unique<TIWServerController>();
+    c->OnNewSession = [](TIWApplication* session, TIWAppForm*&) {
+        session->Data = std::make_unique<TNoteData>();
+    };
+    return c;
+}
+
+class TCapture : public TWebResponseSink {
+public:
+    void Send(const TWebResponse& response) override { Response = response; }
+    TWebResponse Response;
+};
+
+constexpr const char* Firefox =
+    "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
+
+TWebResponse Request(TIWServer& server, std::string_view method, std::string_view path,
+                     std::string_view body = {}, std::string_view agent = Firefox)
+{
+    TWebRequest request;
+    request.Method = method;
+    request.Path = path;
+    request.UserAgent = agent;
+    request.Body = body;
+    if (!body.empty()) request.ContentType = "application/x-www-form-urlencoded";
+    TCapture sink;
+    server.HandleRequest(request, sink);
+    return sink.Response;
+}
+
+std::string Header(const TWebResponse& r, const std::string& name)
+{
+    for (const auto& [n, v] : r.Headers)
+        if (n == name) return v;
+    return {};
+}
+
+std::string Action(const std::string& page)
+{
+    std::smatch m;
+    if (std::regex_search(page, m, std::regex("action=\"(/EXEC/[0-9]+/[0-9a-f]{32})\"")))
+        return m[1];
+    return {};
+}
+
+} // namespace
+
+TEST(IWServer, BrowserCheck)
+{
+    const std::pair<const char*, bool> agents[] = {
+        {"Mozilla/4.0 (compatible; MSIE 4.01; Windows 98)", true},
+        {"Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)", true},
+        {"Mozilla/4.0 (compatible; MSIE 10.0; Windows NT 6.2)", true},
+        {"Mozilla/3.0 (compatible; MSIE 3.02; Windows 95)", false},
+        {"Mozilla/2.0 (compatible; MSIE 2.0)", false},
+        {"Mozilla/4.0 (compatible; MSIE x.0)", false},
+        {"Mozilla/5.0 (Windows NT 10.0; Trident/7.0; rv:11.0) like Gecko", true},
+        {"Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:0.9.4) Gecko/20011128 Netscape6/6.2.1", true},
+        {Firefox, true},
+        {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Safari/537.36", true},
+        {"Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.5 Safari/605.1.15", true},
+        {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Safari/537.36 Edg/126.0", true},
+        {"Opera/9.80 (Windows NT 6.1) Presto/2.12.388 Version/12.16", false},
+        {"curl/8.5.0", false},
+        {"", false},
+    };
+    for (const auto& [agent, supported] : agents)
+        EXPECT_EQ(BrowserSupported(brIE | brNetscape6, agent), supported) << agent;
+    EXPECT_FALSE(BrowserSupported(brNetscape6, "Mozilla/4.0 (compatible; MSIE 6.0)"));
+    EXPECT_FALSE(BrowserSupported(brIE, Firefox));
+
+    TIWServer server(TestController(), &NewTestForm);
+    const TWebResponse refused = Request(server, "GET", "/", {}, "curl/8.5.0");
+    EXPECT_EQ(refused.Status, 403);
+    EXPECT_NE(refused.Body.find("Microsoft Internet Explorer 4 or later"), std::string::npos);
+    EXPECT_NE(refused.Body.find("Gecko"), std::string::npos);
+    EXPECT_EQ(server.SessionCount(), 0u);
+}
+
+TEST(IWServer, ServerControllerSettings)
+{
+    TIWServerController c;
+    EXPECT_EQ(c.AppName, "MyIWApp");
+    EXPECT_EQ(c.Description, "My Intraweb Application");
+    EXPECT_EQ(c.ComInitialization, ciNone);
+    EXPECT_EQ(c.SessionTrackingMethod, tmURL);
+    EXPECT_EQ(c.DestinationDevice, ddWeb);
+    EXPECT_EQ(c.ExceptionDisplayMode, smAlert);
+    EXPECT_EQ(c.ExecCmd, "EXEC");
+    EXPECT_FALSE(c.HistoryEnabled);
+    EXPECT_EQ(c.Port, 0);
+    EXPECT_EQ(c.SSLPort, 0);
+    EXPECT_FALSE(c.RestrictIPs);
+    EXPECT_TRUE(c.ShowResyncWarning);
+    EXPECT_EQ(c.SessionTimeout, 10);
+    EXPECT_EQ(c.SupportedBrowsers, brIE | brNetscape6);
+    EXPECT_TRUE(c.TimeoutURL.empty());
+    EXPECT_TRUE(c.InvalidCommandURL.empty());
+    EXPECT_TRUE(c.StartCmd.empty());
+    EXPECT_EQ(c.MaxSessions, 5000);
+    EXPECT_EQ(c.SessionSweepInterval, 60);
+
+    TIWApplication session;
+    TIWAppForm* mainForm = nullptr;
+    ASSERT_TRUE(c.OnNewSession);
+    c.OnNewSession(&session, mainForm);
+    EXPECT_EQ(mainForm, nullptr);
+    ASSERT_NE(session.Data, nullptr);
+    EXPECT_NE(dynamic_cast<TUserSession*>(session.Data.get()), nullptr);
+}
+
+TEST(IWServer, SessionIdentifiers)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < 64; ++i) ids.push_back(NewSessionID());
+    for (const std::string& id : ids) {
+        EXPECT_EQ(id.size(), 32u);
+        EXPECT_EQ(id.find_first_not_of("0123456789abcdef"), std::string::npos) << id;
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+}
+
+TEST(IWServer, ClickAndErrorShownAsAlert)
+{
+    TIWServer server(TestController(), &NewTestForm);
+    const TWebResponse start = Request(server, "GET", "/");
+    ASSERT_EQ(start.Status, 302);
+    const std::string location = Header(start, "Location");
+    const TWebResponse page = Request(server, "GET", location);
+    ASSERT_EQ(page.Status, 200);
+    EXPECT_NE(page.Body.find("<title>Test &lt;form&gt;</title>"), std::string::npos);
+    EXPECT_NE(page.Body.find("value=\"created\""), std::string::npos);
+
+    const TWebResponse clicked = Request(server, "POST", Action(page.Body), "Edit=x&Go=Go");
+    EXPECT_NE(clicked.Body.find("value=\"clicked x\""), std::string::npos);
+    EXPECT_EQ(clicked.Body.find("<script>alert"), std::string::npos);
+
+    // An error escaping the handler becomes an alert; the session goes on.
+    const TWebResponse failed =
+        Request(server, "POST", Action(clicked.Body), "Edit=y&Fail=Fail");
+    EXPECT_EQ(failed.Status, 200);
+    EXPECT_NE(failed.Body.find("<script>alert(\"Bad value \\u003c\\u002fscript\\u003e"
+                               "\\u003cscript\\u003eevil()\\u003c\\u002fscript\\u003e\");"
+                               "</script>"),
+              std::string::npos)
+        << failed.Body;
+    EXPECT_EQ(failed.Body.find("evil()</script>"), std::string::npos);
+    EXPECT_NE(failed.Body.find("value=\"y\""), std::string::npos);
+
+    const TWebResponse after = Request(server, "POST", Action(failed.Body), "Edit=z&Go=Go");
+    EXPECT_NE(after.Body.find("value=\"clicked z\""), std::string::npos);
+    EXPECT_EQ(server.SessionCount(), 1u);
+}
+
+TEST(IWServer, RequestsOutsideTheApplication)
+{
+    TIWServer server(TestController(), &NewTestForm);
+    EXPECT_EQ(Request(server, "GET", "/favicon.ico").Status, 404);
+    EXPECT_EQ(Request(server, "POST", "/", "a=b").Status, 405);
+    const std::string bad[] = {"/EXEC/1/", "/EXEC/x/0123456789abcdef0123456789abcdef",
+                               "/EXEC/1/0123456789ABCDEF0123456789ABCDEF",
+                               "/EXEC/1/0123456789abcdef0123456789abcdef",
+                               "/EXEC/0123456789abcdef0123456789abcdef"};
+    for (const std::string& path : bad) {
+        const TWebResponse r = Request(server, "GET", path);
+        EXPECT_EQ(r.Status, 404) << path;
+        EXPECT_NE(r.Body.find("Session not found. Session may have expired."), std::string::npos)
+            << path;
+    }
+    EXPECT_EQ(server.SessionCount(), 0u);
+}
+
+TEST(IWServer, SweepFreesIdleSessionsUserDataFirst)
+{
+    {
+        std::lock_guard<std::mutex> lock(EventLock);
+        Events.clear();
+    }
+    TIWServer server(TestController(), &NewTestForm);
+    server.Controller().SessionTimeout = 0.5 / 60;  // half a second
+    server.Controller().SessionSweepInterval = 0.05;
+    server.SettingsChanged();
+
+    const std::string idle = Header(Request(server, "GET", "/"), "Location");
+    const std::string active = Header(Request(server, "GET", "/"), "Location");
+    ASSERT_EQ(server.SessionCount(), 2u);
+    const auto start = std::chrono::steady_clock::now();
+    while (std::chrono::steady_clock::now() - start < std::chrono::milliseconds(1200)) {
+        EXPECT_EQ(Request(server, "GET", active).Status, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_EQ(server.SessionCount(), 1u);
+    EXPECT_EQ(Request(server, "GET", idle).Status, 404);
+    EXPECT_EQ(Request(server, "GET", active).Status, 200);
+    {
+        std::lock_guard<std::mutex> lock(EventLock);
+        EXPECT_EQ(Events, (std::vector<std::string>{"user data", "form"}));
+        EXPECT_NE(DestroyThread, std::this_thread::get_id());  // the timeout thread
+    }
+}
+
+TEST(IWServer, StoppingFreesTheRemainingSessionsOnTheStoppingThread)
+{
+    {
+        std::lock_guard<std::mutex> lock(EventLock);
+        Events.clear();
+    }
+    {
+        TIWServer server(TestController(), &NewTestForm);
+        Request(server, "GET", "/");
+    }
+    std::lock_guard<std::mutex> lock(EventLock);
+    EXPECT_EQ(Events, (std::vector<std::string>{"user data", "form"}));
+    EXPECT_EQ(DestroyThread, std::this_thread::get_id());
+}
+
+TEST(IWServer, SessionLimit)
+{
+    TIWServer server(TestController(), &NewTestForm);
+    server.Controller().MaxSessions = 2;
+    const std::string first = Header(Request(server, "GET", "/"), "Location");
+    const std::string second = Header(Request(server, "GET", "/"), "Location");
+    const TWebResponse third = Request(server, "GET", "/");
+    EXPECT_EQ(third.Status, 503);
+    EXPECT_NE(third.Body.find(std::string(TooManySessionsText)), std::string::npos);
+    EXPECT_EQ(server.SessionCount(), 2u);
+    EXPECT_EQ(Request(server, "GET", first).Status, 200);
+    EXPECT_EQ(Request(server, "GET", second).Status, 200);
+}
