@@ -8,12 +8,12 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
-#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/web/PageText.h"
 #include "web/IWServer.h"
 #include "web/ServerController.h"
 
@@ -105,14 +105,6 @@ std::string Header(const TWebResponse& r, const std::string& name)
 {
     for (const auto& [n, v] : r.Headers)
         if (n == name) return v;
-    return {};
-}
-
-std::string Action(const std::string& page)
-{
-    std::smatch m;
-    if (std::regex_search(page, m, std::regex("action=\"(/EXEC/[0-9]+/[0-9a-f]{32})\"")))
-        return m[1];
     return {};
 }
 

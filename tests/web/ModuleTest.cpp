@@ -11,11 +11,11 @@
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
-#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/web/PageText.h"
 #include "web/IsapiInterface.h"
 
 namespace {
@@ -139,34 +139,6 @@ TResponse Call(const std::string& method, const std::string& path, const std::st
     return out;
 }
 
-std::string Action(const std::string& page)
-{
-    std::smatch m;
-    if (std::regex_search(page, m, std::regex("action=\"(/EXEC/[0-9]+/[0-9a-f]{32})\"")))
-        return m[1];
-    return {};
-}
-
-// Text of the memo on a page.
-std::string MemoText(const std::string& page)
-{
-    const std::size_t start = page.find("<textarea name=\"IWMemo1\"");
-    if (start == std::string::npos) return "(no memo)";
-    const std::size_t open = page.find(">\n", start);
-    const std::size_t close = page.find("</textarea>", start);
-    return page.substr(open + 2, close - open - 2);
-}
-
-// Value of an edit on a page.
-std::string EditValue(const std::string& page, const std::string& name)
-{
-    std::smatch m;
-    if (std::regex_search(page, m, std::regex("name=\"" + name + "\" id=\"" + name +
-                                              "\" value=\"([^\"]*)\"")))
-        return m[1];
-    return "(no edit)";
-}
-
 // Starts a session; returns the address of its page.
 std::string StartSession()
 {
@@ -182,7 +154,7 @@ std::string FormBody(const std::string& price, const std::string& range, bool cl
                        "&IWComboBox8=0&IWEdit7=5&IWComboBox14=1&IWEdit1=" +
                        price + "&IWMemo1=&IWEdit5=" + range +
                        "&IWCheckBox1=on&IWComboBox2=1&IWComboBox3=1";
-    if (!click) body = std::regex_replace(body, std::regex("&IWButton1=Calculate%21"), "");
+    if (!click) body.erase(body.find("&IWButton1=Calculate%21"), 23);
     return body;
 }
 
@@ -231,7 +203,7 @@ TEST_F(ModuleTest, SessionStartRedirectsToThePage)
     EXPECT_EQ(start.Result, uint32_t{HSE_STATUS_SUCCESS});
     EXPECT_EQ(start.Status, 302);
     const std::string location = start.Header("Location");
-    EXPECT_TRUE(std::regex_match(location, std::regex("/EXEC/1/[0-9a-f]{32}"))) << location;
+    EXPECT_TRUE(IsPageAddress(location, 1)) << location;
     EXPECT_EQ(start.Header("Set-Cookie"), "");
 
     const TResponse page = Call("GET", location);
@@ -279,7 +251,7 @@ TEST_F(ModuleTest, PostChangesTheReport)
     EXPECT_EQ(EditValue(after.Body, "IWEdit3"), "9:30");
     EXPECT_NE(after.Body.find("<option value=\"11\" selected>Dec</option>"), std::string::npos);
     // The next page has the next number.
-    EXPECT_TRUE(std::regex_match(Action(after.Body), std::regex("/EXEC/2/[0-9a-f]{32}")));
+    EXPECT_TRUE(IsPageAddress(Action(after.Body), 2)) << Action(after.Body);
 
     // A post without the button copies the values and fires no event.
     const TResponse quiet = Call("POST", Action(after.Body), FormBody("1234", "7", false));

@@ -3,6 +3,7 @@
 // beside an unreadable "Metrics.dat", which stops it with the reason.
 
 #include <arpa/inet.h>
+#include <strings.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
@@ -16,10 +17,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
+
+#include "tests/web/PageText.h"
 
 namespace fs = std::filesystem;
 
@@ -108,9 +110,15 @@ struct THttpResponse {
 
     std::string Header(const std::string& name) const
     {
-        std::smatch m;
-        if (std::regex_search(Head, m, std::regex("\r\n" + name + ": ([^\r]*)\r\n", std::regex::icase)))
-            return m[1];
+        std::size_t pos = Head.find("\r\n");
+        while (pos != std::string::npos && pos + 2 < Head.size()) {
+            const std::size_t end = Head.find("\r\n", pos + 2);
+            const std::string line = Head.substr(pos + 2, end - pos - 2);
+            if (line.size() > name.size() + 1 && line[name.size()] == ':' &&
+                strncasecmp(line.c_str(), name.c_str(), name.size()) == 0)
+                return line.substr(line.find_first_not_of(' ', name.size() + 1));
+            pos = end;
+        }
         return {};
     }
 };
@@ -161,14 +169,6 @@ THttpResponse Http(int port, const std::string& method, const std::string& path,
     return r;
 }
 
-std::string Action(const std::string& page)
-{
-    std::smatch m;
-    if (std::regex_search(page, m, std::regex("action=\"(/EXEC/[0-9]+/[0-9a-f]{32})\"")))
-        return m[1];
-    return {};
-}
-
 // A server of the build tree, on a free port.
 class ServerTest : public ::testing::Test {
 protected:
@@ -177,10 +177,11 @@ protected:
         Child = Spawn(PL_SERVER_PATH, {"--port", "0", "--bind", "127.0.0.1"});
         ASSERT_GT(Child.Pid, 0);
         const std::string line = ReadLine(Child.Out, 10000);
-        std::smatch m;
-        ASSERT_TRUE(std::regex_search(line, m, std::regex("serving http://127\\.0\\.0\\.1:([0-9]+)/")))
-            << "first line: '" << line << "'";
-        Port = std::stoi(m[1]);
+        const std::string key = "serving http://127.0.0.1:";
+        const std::size_t at = line.find(key);
+        ASSERT_NE(at, std::string::npos) << "first line: '" << line << "'";
+        Port = std::atoi(line.c_str() + at + key.size());
+        ASSERT_GT(Port, 0) << "first line: '" << line << "'";
     }
     void TearDown() override
     {
@@ -203,7 +204,7 @@ TEST_F(ServerTest, ServesTheCalculatorAndStopsAtSigterm)
     const THttpResponse start = Http(Port, "GET", "/");
     ASSERT_EQ(start.Status, 302) << start.Head;
     const std::string location = start.Header("Location");
-    ASSERT_TRUE(std::regex_match(location, std::regex("/EXEC/1/[0-9a-f]{32}"))) << location;
+    ASSERT_TRUE(IsPageAddress(location, 1)) << location;
 
     const THttpResponse page = Http(Port, "GET", location);
     EXPECT_EQ(page.Status, 200);
@@ -260,7 +261,7 @@ TEST_F(ServerTest, BoundsWhatOneRequestMayCost)
     // Oversized headers are refused.
     const THttpResponse bigHeader =
         Http(Port, "GET", "/", {}, "X-Filler: " + std::string(100000, 'x') + "\r\n");
-    EXPECT_TRUE(bigHeader.Status == 431 || bigHeader.Status == 413 || bigHeader.Status == 0)
+    EXPECT_TRUE(bigHeader.Status == 431 || bigHeader.Status == 413)
         << bigHeader.Status;
 
     // A body just within the bound reaches the module.
