@@ -118,16 +118,17 @@ bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps)
     const double rm = MoonRadius(p.MoonDist);
     const TParallaxInstant moon = ParallaxInstant(p.MoonLon, p.MoonLat, t, p.MoonDist);
 
-    // The latitudes' values, shared by every longitude of the grid.
+    // The latitudes' values, formed along the first longitude (most tests end
+    // within it) and shared by every later one.
     constexpr int32_t maxLatSteps = 140;
     TParallaxLatitude latitudes[maxLatSteps + 1];
     const int32_t m = latSteps < maxLatSteps ? latSteps : maxLatSteps;
-    for (int32_t j = 0; j <= m; ++j)
-        latitudes[j] = ParallaxLatitude(moon, -90.0 + 180.0 * j / (latSteps + 1));
 
     for (int32_t i = 0; i <= lonSteps; ++i) {
         const TParallaxLongitude sky = ParallaxLongitude(moon, 180.0 * i / (lonSteps + 1));
         for (int32_t j = 0; j <= m; ++j) {
+            if (i == 0)
+                latitudes[j] = ParallaxLatitude(moon, -90.0 + 180.0 * j / (latSteps + 1));
             double lmTopo, bmTopo;
             GridTopocentric(moon, latitudes[j], sky, lmTopo, bmTopo);
             const double d = Separation(p.SunLon, p.SunLat, lmTopo, bmTopo);
@@ -148,11 +149,14 @@ bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps)
 // seen again (by the other direction of the search, by the New Moon choice,
 // by the other pass of a chart, whose estimates agree to the bit in nearly
 // every case) is not computed twice. A value is reused only when its time and
-// settings are bit for bit those it was computed with. Module-wide state,
-// touched only under the chart engine lock.
+// settings are bit for bit those it was computed with, and only by the next
+// few searches (the pass of the chart that follows): the memory serves the
+// two passes of a chart, not charts of other moments computed long before.
+// Module-wide state, touched only under the chart engine lock.
 
 struct TLunationMemory {
     bool Used = false;
+    uint64_t Search = 0;       // the search that last computed or used it
     uint64_t TimeBits = 0;     // the estimated New Moon time
     bool HasRefined = false;
     uint32_t RefinedKey = 0;   // settings of the drivers
@@ -167,16 +171,29 @@ struct TLunationMemory {
 constexpr std::size_t MemorySlots = 2048;
 TLunationMemory LunationMemory[MemorySlots];
 
+// Number of the current search (PrenatalNewMoon or FindSolarEclipses call);
+// a lunation is taken from memory only when one of the last SearchesKept
+// searches (the current one included) computed or used it: the pass before
+// runs at most two searches.
+uint64_t SearchNumber = 1;
+constexpr uint64_t SearchesKept = 4;
+
+void BeginSearch()
+{
+    ++SearchNumber;
+}
+
 TLunationMemory& MemoryOf(int64_t lunation, double t)
 {
     const auto n = static_cast<int64_t>(MemorySlots);
     TLunationMemory& m = LunationMemory[static_cast<std::size_t>(((lunation % n) + n) % n)];
     const uint64_t bits = std::bit_cast<uint64_t>(t);
-    if (!m.Used || m.TimeBits != bits) {
+    if (!m.Used || m.TimeBits != bits || SearchNumber - m.Search >= SearchesKept) {
         m = TLunationMemory{};
         m.Used = true;
         m.TimeBits = bits;
     }
+    m.Search = SearchNumber;
     return m;
 }
 
@@ -273,6 +290,7 @@ double RefineConjunction(double t)
 
 double PrenatalNewMoon(double& time, double T)
 {
+    BeginSearch();
     const int64_t k0 = LunationAfter(T);
     double tj[4];
     for (int32_t j = -2; j <= 1; ++j)
@@ -340,6 +358,7 @@ void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, 
         return; // no New Moon is an eclipse: nothing is found either way
     const int64_t W = EclipseSearchWindow;
     const int64_t k0 = LunationAfter(T);
+    BeginSearch();
 
     // Refined time of the eclipse of lunation k0 + offset, or false. The
     // lunations -1 and 0, which both directions test, and every lunation of
@@ -416,6 +435,17 @@ TParallaxLongitude ParallaxLongitude(const TParallaxInstant& instant, double geo
     return TParallaxLongitude{SinDeg(theta), CosDeg(theta)};
 }
 
+namespace {
+
+// ModReal(360, x): for 0 <= x < 360 it is x itself (its whole part plus its
+// fraction, both exact), which spares the reduction at every grid point.
+double Reduce360(double x)
+{
+    return x >= 0.0 && x < 360.0 ? x : ModReal(360, x);
+}
+
+} // namespace
+
 void GridTopocentric(const TParallaxInstant& instant, const TParallaxLatitude& place,
                      const TParallaxLongitude& sky, double& topoLongitude,
                      double& topoLatitude)
@@ -423,8 +453,8 @@ void GridTopocentric(const TParallaxInstant& instant, const TParallaxLatitude& p
     const double sp = instant.Sp;
     const double n = instant.ClCb - place.SpCf * sky.Ct;
     topoLongitude =
-        ModReal(360, ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) *
-                         RadToDeg);
+        Reduce360(ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) *
+                  RadToDeg);
     const double num =
         CosDeg(topoLongitude) * (instant.Sb - sp * (place.SfCe - place.CfSe * sky.St));
     if (n == 0.0)

@@ -71,10 +71,11 @@ bool SolarEclipseTest(double t, double latitude, double longitude);
 // SolarEclipseTest and the refined time they computed for an estimated New
 // Moon, with the exact time and the settings they were computed with
 // (DeltaTMode, ApparentPositionMode, EclipseSearchMode, EclipseMinCoverage,
-// the place in mode 0); a lunation met again with the same time and settings,
-// as in the second pass of a chart, takes them from this memory. The results
-// are bit for bit those of computing anew; only the Sun's values kept by
-// SunEphemeris may then stem from another time, which the order of a chart
+// the place in mode 0); a lunation met again by the same or one of the next
+// few searches (the other direction, the New Moon choice, the second pass of a
+// chart) with the same time and settings takes them from this memory. The
+// results are bit for bit those of computing anew; only the Sun's values kept
+// by SunEphemeris may then stem from another time, which the order of a chart
 // pass never reads. Module-wide state under the engine lock.
 void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, double T,
                        double latitude, double longitude, double& nextT);

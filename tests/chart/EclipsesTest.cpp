@@ -514,3 +514,42 @@ TEST(GridTopocentric, EqualsTopocentricEclipticBitForBit)
         }
     }
 }
+
+TEST(GridTopocentric, EqualsTopocentricEclipticOverTheEclipseGrids)
+{
+    // The Moon at three estimated New Moons, over both grids of the global
+    // eclipse test (61 x 71 and 121 x 141 places).
+    const double times[] = {EstimateOf(1999, 8, 11), EstimateOf(2000, 12, 25),
+                            EstimateOf(2026, 8, 12)};
+    struct TGrid {
+        int32_t lonSteps, latSteps;
+    };
+    const TGrid grids[] = {{60, 70}, {120, 140}};
+    for (double t : times) {
+        double lon, lat, dist, apogee, ra, dec;
+        MoonEphemeris(t, lon, lat, dist, apogee, ra, dec);
+        const TParallaxInstant instant = ParallaxInstant(lon, lat, t, dist);
+        for (const TGrid& g : grids) {
+            int mismatches = 0;
+            std::string first;
+            for (int32_t i = 0; i <= g.lonSteps; ++i) {
+                const double L = 180.0 * i / (g.lonSteps + 1);
+                const TParallaxLongitude sky = ParallaxLongitude(instant, L);
+                for (int32_t j = 0; j <= g.latSteps; ++j) {
+                    const double phi = -90.0 + 180.0 * j / (g.latSteps + 1);
+                    double gridLon, gridLat, topoLon, topoLat;
+                    GridTopocentric(instant, ParallaxLatitude(instant, phi), sky, gridLon,
+                                    gridLat);
+                    TopocentricEcliptic(lon, lat, phi, L, t, dist, topoLon, topoLat);
+                    if (std::bit_cast<uint64_t>(gridLon) != std::bit_cast<uint64_t>(topoLon) ||
+                        std::bit_cast<uint64_t>(gridLat) != std::bit_cast<uint64_t>(topoLat)) {
+                        if (mismatches++ == 0)
+                            first = "place " + std::to_string(phi) + " " + std::to_string(L);
+                    }
+                }
+            }
+            EXPECT_EQ(mismatches, 0) << "New Moon " << DateText(t) << ", grid " << g.lonSteps
+                                     << " x " << g.latSteps << ", first at " << first;
+        }
+    }
+}
