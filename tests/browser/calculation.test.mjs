@@ -182,3 +182,31 @@ test('an unreadable price finds no level', async () => {
     assert.equal((await memoLines(page))[0], 'Planetary levels in the range: 998.50  1002.50');
     await page.close();
 });
+
+test('typed markup and script come back as text and never run', async () => {
+    const page = await freshPage(browser.context);
+    const alerts = [];
+    page.on('dialog', async (dialog) => {
+        alerts.push(dialog.message());
+        await dialog.accept();
+    });
+    await page.goto(server.url + '/');
+    const hostile = '"><script>alert(1)</script>\'<img src=x onerror=alert(2)>&amp; € Ü';
+    const edits = ['IWEdit1', 'IWEdit2', 'IWEdit3', 'IWEdit4', 'IWEdit7'];
+    await fillForm(page, Object.fromEntries(edits.map((id) => [id, hostile])));
+    await page.fill('#IWMemo1', '</textarea><script>alert(3)</script>');
+    await pressCalculate(page);
+    for (const id of edits)
+        assert.equal(await page.inputValue(`#${id}`), hostile, id);
+    assert.deepEqual(await memoLines(page), ['No fits, try to increase the Range']);
+
+    // A post without the button (the form submitted by script) fires no
+    // click: the report box keeps the typed text, shown as text.
+    const typed = ['</textarea><script>alert(4)</script>', '<b>second</b> line'];
+    await page.fill('#IWMemo1', typed.join('\n'));
+    await Promise.all([page.waitForNavigation(), page.evaluate(() => document.forms[0].submit())]);
+    assert.deepEqual(await memoLines(page), typed);
+    assert.equal(await page.$$eval('script, img, b', (list) => list.length), 0, 'no markup from the inputs');
+    assert.deepEqual(alerts, []);
+    await page.close();
+});
