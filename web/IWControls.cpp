@@ -213,7 +213,7 @@ void TIWMemo::RenderHTML(std::string& out) const
     RenderTabIndex(out);
     if (!WantReturns)
         out.append(" onkeydown=\"if(event.keyCode==13){return false;}\"");
-    RenderStyle(out, "resize:none;white-space:pre;overflow:scroll");
+    RenderStyle(out, "resize:none;white-space:pre;overflow:auto");
     // A line break right after the start tag is dropped by the browser, so
     // one is written to keep a first empty line.
     out.append(">\n");

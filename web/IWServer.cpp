@@ -214,10 +214,18 @@ TIWServer::~TIWServer()
     remaining.clear();
 }
 
-void TIWServer::SettingsChanged()
+void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions)
 {
     {
+        // The timeout and the limit are read under the session-list lock.
+        std::lock_guard<std::mutex> lock(FSessionLock);
+        if (sessionTimeout > 0) FController->SessionTimeout = sessionTimeout;
+        if (maxSessions > 0) FController->MaxSessions = maxSessions;
+    }
+    {
+        // The interval is read by the timeout thread under its own lock.
         std::lock_guard<std::mutex> lock(FTimerLock);
+        if (sweepInterval > 0) FController->SessionSweepInterval = sweepInterval;
         FTimerChanged = true;
     }
     FTimerWake.notify_all();

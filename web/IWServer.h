@@ -96,9 +96,11 @@ public:
     // Serves one request; runs on the caller's thread.
     void HandleRequest(const TWebRequest& request, TWebResponseSink& sink);
 
-    // Call after changing the controller's timeout, sweep interval or session
-    // limit: the timeout thread takes the new values at once.
-    void SettingsChanged();
+    // Changes the controller's SessionTimeout (minutes), SessionSweepInterval
+    // (seconds) and MaxSessions while the server runs; a value of 0 or less
+    // keeps its setting. The timeout thread takes the new values at once.
+    // (Change these three only through here once the server runs.)
+    void ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions);
 
     // Number of live sessions (in the list or serving a request).
     std::size_t SessionCount();

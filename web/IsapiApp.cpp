@@ -112,11 +112,8 @@ int GetExtensionVersion(THseVersionInfo* pVer)
     pVer->lpszExtensionDesc[n] = '\0';
     if (!Server) return 0;
 
-    TIWServerControllerBase& controller = Server->Controller();
-    if (pVer->SessionTimeoutMinutes > 0) controller.SessionTimeout = pVer->SessionTimeoutMinutes;
-    if (pVer->SessionSweepSeconds > 0) controller.SessionSweepInterval = pVer->SessionSweepSeconds;
-    if (pVer->MaxSessions > 0) controller.MaxSessions = pVer->MaxSessions;
-    Server->SettingsChanged();
+    Server->ApplySettings(pVer->SessionTimeoutMinutes, pVer->SessionSweepSeconds,
+                          pVer->MaxSessions);
     return 1;
 }
 

@@ -243,9 +243,7 @@ TEST(IWServer, SweepFreesIdleSessionsUserDataFirst)
         Events.clear();
     }
     TIWServer server(TestController(), &NewTestForm);
-    server.Controller().SessionTimeout = 0.5 / 60;  // half a second
-    server.Controller().SessionSweepInterval = 0.05;
-    server.SettingsChanged();
+    server.ApplySettings(0.5 / 60, 0.05, 0);  // half a second, swept every 0.05 s
 
     const std::string idle = Header(Request(server, "GET", "/"), "Location");
     const std::string active = Header(Request(server, "GET", "/"), "Location");
@@ -283,7 +281,7 @@ TEST(IWServer, StoppingFreesTheRemainingSessionsOnTheStoppingThread)
 TEST(IWServer, SessionLimit)
 {
     TIWServer server(TestController(), &NewTestForm);
-    server.Controller().MaxSessions = 2;
+    server.ApplySettings(0, 0, 2);
     const std::string first = Header(Request(server, "GET", "/"), "Location");
     const std::string second = Header(Request(server, "GET", "/"), "Location");
     const TWebResponse third = Request(server, "GET", "/");

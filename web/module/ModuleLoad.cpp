@@ -8,12 +8,16 @@
 // registration, so the unload step runs before any static object of the
 // module is destroyed, whether the module is unloaded or the process ends
 // with the module still loaded.
-#include <cstdlib>
-
 #include "web/IsapiApp.h"
 #include "web/LibraryMain.h"
 
-static void ModuleUnload()
+// The C++ runtime's registration of exit handlers of one shared object
+// (Itanium C++ ABI): the handler runs when that object is unloaded, or at
+// process exit while it is still loaded.
+extern "C" int __cxa_atexit(void (*handler)(void*), void* argument, void* dso);
+extern "C" void* __dso_handle;
+
+static void ModuleUnload(void*)
 {
     ModuleShutdown();
 }
@@ -22,5 +26,5 @@ __attribute__((constructor)) static void ModuleLoad()
 {
     ModuleIsLibrary = true;
     ModuleStartup();
-    std::atexit(&ModuleUnload);
+    __cxa_atexit(&ModuleUnload, nullptr, &__dso_handle);
 }
