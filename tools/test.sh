@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Builds everything (warnings as errors) and runs all tests through CTest.
+# Builds everything (warnings as errors) and runs all tests: the unit and
+# server tests through CTest, then the browser tests against the real server.
+# PL_UNIT_ONLY=1 runs the CTest part alone (CI's sanitizer build does).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${PL_BUILD_DIR:-build}
@@ -7,3 +9,6 @@ jobs=$(nproc)
 cmake -S . -B "$build" -DPL_WERROR=ON ${PL_CMAKE_FLAGS:-}
 cmake --build "$build" -j "$jobs"
 ctest --test-dir "$build" --output-on-failure -j "$jobs"
+if [ "${PL_UNIT_ONLY:-0}" != 1 ]; then
+  PL_BUILD_DIR="$build" bash tools/browser-tests.sh
+fi
