@@ -20,7 +20,7 @@ namespace {
 
 constexpr std::size_t RecordSize = 960008;
 
-struct TRecordSpec {
+struct TRecordPair {
     int32_t i, j;
 };
 
@@ -54,7 +54,7 @@ void PutInt32(std::vector<char>& bytes, std::size_t at, int32_t v)
 
 // Writes whole records (pair data: the byte 17 * record number + 1 repeated,
 // the first data byte the record number) followed by extra bytes.
-void WriteMetrics(const fs::path& file, const std::vector<TRecordSpec>& records,
+void WriteMetrics(const fs::path& file, const std::vector<TRecordPair>& records,
                   std::size_t extraBytes = 0)
 {
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
@@ -106,7 +106,7 @@ TEST(Metrics, LoadsWellFormedFiles)
 {
     struct Case {
         const char* what;
-        std::vector<TRecordSpec> records; // empty: no file at all
+        std::vector<TRecordPair> records; // empty: no file at all
         std::vector<TPairIndex> index;
         std::size_t blocks;
     };
@@ -173,7 +173,7 @@ TEST(Metrics, FileThatCannotBeReadWholeFailsWithItsPath)
     for (const Case& c : cases) {
         TTempFolder folder;
         const fs::path file = folder.Path() / "Metrics.dat";
-        std::vector<TRecordSpec> records(c.records, TRecordSpec{1, 2});
+        std::vector<TRecordPair> records(c.records, TRecordPair{1, 2});
         WriteMetrics(file, records, c.extraBytes);
         ASSERT_TRUE(fs::exists(file)) << c.what;
         try {
