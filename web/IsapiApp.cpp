@@ -119,7 +119,9 @@ int GetExtensionVersion(THseVersionInfo* pVer)
 
 uint32_t HttpExtensionProc(TExtensionControlBlock* ecb)
 {
-    if (!ecb) return HSE_STATUS_ERROR;
+    if (!ecb || ecb->cbSize < sizeof(TExtensionControlBlock) || !ecb->SendResponseHeaders ||
+        !ecb->WriteClient)
+        return HSE_STATUS_ERROR;
     TIWServer* server = Server.get();
     if (!server) {
         SendPlain(ecb, 503, "The module did not start.");

@@ -18,7 +18,8 @@ extern "C" {
 // start (then lpszExtensionDesc holds the reason).
 PL_EXPORT int GetExtensionVersion(THseVersionInfo* pVer);
 // Serves one request. Returns HSE_STATUS_SUCCESS when it was handled,
-// HSE_STATUS_ERROR when not (refused, or failed with an error page).
+// HSE_STATUS_ERROR when not (refused, or failed with an error page, or a
+// control block that is null, too small or without its two calls).
 PL_EXPORT uint32_t HttpExtensionProc(TExtensionControlBlock* ecb);
 // Returns 1 and does nothing else.
 PL_EXPORT int TerminateExtension(uint32_t dwFlags);
