@@ -166,7 +166,7 @@ void TIWServer::RenderPage(const TIWApplication& session, std::string_view alert
     out.reserve(12288);
     AppendPageHead(out, form.Title);
     out.append("<style>body{margin:0}input,select,textarea{box-sizing:border-box;margin:0}"
-               "label{cursor:default}</style>\n</head>\n<body>\n<form method=\"post\" action=\"/");
+               "input[type=checkbox]{margin:0 4px 0 0}label{cursor:default}</style>\n</head>\n<body>\n<form method=\"post\" action=\"/");
     out.append(FController->ExecCmd);
     out.push_back('/');
     AppendUnsigned(out, session.PageNumber);
