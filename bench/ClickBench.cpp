@@ -54,6 +54,8 @@ const TModule& Module() {
         m.TerminateExtension =
             reinterpret_cast<TTerminateExtensionProc>(::dlsym(handle, "TerminateExtension"));
         THseVersionInfo version{};
+        // Room for the sessions that the repetitions of the memory figure open.
+        version.MaxSessions = 1000000;
         if (!m.GetExtensionVersion || !m.HttpExtensionProc || !m.GetExtensionVersion(&version))
             throw std::runtime_error(std::string("module did not start: ") +
                                      version.lpszExtensionDesc);
@@ -122,9 +124,12 @@ std::string PageAddress(const std::string& page) {
     return page.substr(at + key.size(), page.find('"', at + key.size()) - at - key.size());
 }
 
-// The fields of the page as a new visitor posts them.
-std::string ClickBody(const std::string& range) {
-    return "IWEdit2=19&IWComboBox1=11&IWEdit3=9%3A30&IWEdit4=2026&IWComboBox8=0&IWEdit7=5"
+// The fields of the page as a new visitor posts them, on the given day of
+// December 2026 (the clicks of a run cycle through the month, so that no
+// chart repeats the one before).
+std::string ClickBody(const std::string& range, int day) {
+    return "IWEdit2=" + std::to_string(day) +
+           "&IWComboBox1=11&IWEdit3=9%3A30&IWEdit4=2026&IWComboBox8=0&IWEdit7=5"
            "&IWComboBox14=1&IWEdit1=1000&IWMemo1=&IWEdit5=" + range +
            "&IWCheckBox1=on&IWComboBox2=1&IWComboBox3=1&IWButton1=Calculate%21";
 }
@@ -132,8 +137,9 @@ std::string ClickBody(const std::string& range) {
 void Click(benchmark::State& state, const std::string& range) {
     std::string address = PageAddress(Request("GET", NewSession()).body);
     size_t bytes = 0;
+    int day = 0;
     for (auto _ : state) {
-        TExchange x = Request("POST", address, ClickBody(range));
+        TExchange x = Request("POST", address, ClickBody(range, 1 + day++ % 28));
         if (x.status != 200) {
             state.SkipWithError("click not served");
             break;
