@@ -1,6 +1,8 @@
 #include "ephemeris/Geocentric.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "ephemeris/SeriesEngine.h"
 #include "foundation/Angles.h"
@@ -105,6 +107,48 @@ void PlanetRates(double T, int32_t code, double& dL, double& dB, double& dR)
     }
 }
 
+// The Sun's geocentric vector and velocity (1e-4 AU per day) from its
+// position SL, SB, SR and its rates at T.
+struct TSunVector {
+    double SX, SY, SZ, VSX, VSY, VSZ;
+};
+
+void ComputeSunVector(double T, double SL, double SB, double SR, TSunVector& v)
+{
+    // The Sun's rates from the Earth's mean anomaly.
+    const double M3 = SeriesArgument(0.9931266, 99.9973604, T);
+    const double dLS = 172.00 + 5.75 * std::sin(M3);
+    const double dRS = 2.87 * std::cos(M3);
+    const double dBS = 0.0;
+    PolarToCartesianVel(SL, SB, SR, dLS, dBS, dRS, v.SX, v.SY, v.SZ, v.VSX, v.VSY, v.VSZ);
+}
+
+// The Sun's vector of the last T, SL, SB, SR (per thread), keyed by their
+// exact bits: the Sun's driver and every planet's of one moment reduce with
+// the same Sun.
+struct TSunVectorMemo {
+    bool Valid = false;
+    uint64_t T = 0, SL = 0, SB = 0, SR = 0;
+    TSunVector Vector{};
+};
+thread_local TSunVectorMemo SunVectorMemo;
+
+const TSunVector& SunVector(double T, double SL, double SB, double SR)
+{
+    TSunVectorMemo& memo = SunVectorMemo;
+    const uint64_t t = std::bit_cast<uint64_t>(T), l = std::bit_cast<uint64_t>(SL),
+                   b = std::bit_cast<uint64_t>(SB), r = std::bit_cast<uint64_t>(SR);
+    if (!memo.Valid || memo.T != t || memo.SL != l || memo.SB != b || memo.SR != r) {
+        ComputeSunVector(T, SL, SB, SR, memo.Vector);
+        memo.T = t;
+        memo.SL = l;
+        memo.SB = b;
+        memo.SR = r;
+        memo.Valid = true;
+    }
+    return memo.Vector;
+}
+
 }  // namespace
 
 void GeocentricPosition(double T, double PL, double PB, double PR, double SL, double SB,
@@ -113,17 +157,15 @@ void GeocentricPosition(double T, double PL, double PB, double PR, double SL, do
                         double& GY, double& GZ, double& distance, double& VX, double& VY,
                         double& VZ)
 {
-    // The Sun's rates from the Earth's mean anomaly.
-    const double M3 = SeriesArgument(0.9931266, 99.9973604, T);
-    const double dLS = 172.00 + 5.75 * std::sin(M3);
-    const double dRS = 2.87 * std::cos(M3);
-    const double dBS = 0.0;
-
     double dL, dB, dR;
     PlanetRates(T, code, dL, dB, dR);
 
-    double VSX, VSY, VSZ, VPX, VPY, VPZ;  // 1e-4 AU per day
-    PolarToCartesianVel(SL, SB, SR, dLS, dBS, dRS, SX, SY, SZ, VSX, VSY, VSZ);
+    const TSunVector& sun = SunVector(T, SL, SB, SR);
+    SX = sun.SX;
+    SY = sun.SY;
+    SZ = sun.SZ;
+    const double VSX = sun.VSX, VSY = sun.VSY, VSZ = sun.VSZ;  // 1e-4 AU per day
+    double VPX, VPY, VPZ;
     PolarToCartesianVel(PL, PB, PR, dL, dB, dR, PX, PY, PZ, VPX, VPY, VPZ);
 
     GX = PX + SX;

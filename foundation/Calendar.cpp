@@ -1,6 +1,7 @@
 #include "foundation/Calendar.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <string_view>
 
@@ -104,7 +105,9 @@ void TToCalendar(double T, int32_t& year, int32_t& month, int32_t& day,
     hms = static_cast<double>(DegToDms(hours));
 }
 
-double DeltaT(double T)
+namespace {
+
+double ComputeDeltaT(double T)
 {
     const double years = 100.0 * T;  // years since 1900
     if (std::fabs(years) < 1e6) {
@@ -123,6 +126,29 @@ double DeltaT(double T)
     }
     const double minutes = 0.41 + 1.2053 * T + 0.4992 * T * T;
     return minutes * OneDayInCenturies / 1440.0 - 29.0 * OneSecondInCenturies;
+}
+
+// Delta T of the last T (per thread), keyed by the exact bits of T: the body
+// drivers of one moment all ask for the same T.
+struct TDeltaTMemo {
+    bool Valid = false;
+    uint64_t Key = 0;
+    double Value = 0.0;
+};
+thread_local TDeltaTMemo DeltaTMemo;
+
+}  // namespace
+
+double DeltaT(double T)
+{
+    TDeltaTMemo& memo = DeltaTMemo;
+    const uint64_t key = std::bit_cast<uint64_t>(T);
+    if (!memo.Valid || memo.Key != key) {
+        memo.Value = ComputeDeltaT(T);
+        memo.Key = key;
+        memo.Valid = true;
+    }
+    return memo.Value;
 }
 
 double ApplyDeltaT(double T)

@@ -1,6 +1,8 @@
 #include "foundation/Frames.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "chart/Settings.h"
 #include "foundation/Angles.h"
@@ -18,9 +20,47 @@ double Argument(double a, double b, double T)
     return TwoPiSeries * (v - std::trunc(v));
 }
 
-}  // namespace
+// The body drivers of one moment call the routines below again and again with
+// the same time: each keeps the values of its last time (per thread), keyed
+// by the exact bits of that time, and gives them again for the same bits.
+// What it gives is what it would compute anew, bit for bit.
+struct TTimeMemo {
+    bool Valid = false;
+    uint64_t Key = 0;
 
-double TrueObliquity(double T)
+    bool Holds(double t) const { return Valid && Key == std::bit_cast<uint64_t>(t); }
+    void Keep(double t)
+    {
+        Valid = true;
+        Key = std::bit_cast<uint64_t>(t);
+    }
+};
+
+// TrueObliquity: eps of T.
+struct TObliquityMemo : TTimeMemo {
+    double Eps = 0.0;
+};
+thread_local TObliquityMemo ObliquityMemo;
+
+// RaDecToEcliptic: sine and cosine of TrueObliquity(T).
+struct TObliquityTrigMemo : TTimeMemo {
+    double Se = 0.0, Ce = 0.0;
+};
+thread_local TObliquityTrigMemo ObliquityTrigMemo;
+
+// EclipticToEquatorialVector: cosine and sine of the mean obliquity of T2000.
+struct TMeanObliquityMemo : TTimeMemo {
+    double C = 0.0, S = 0.0;
+};
+thread_local TMeanObliquityMemo MeanObliquityMemo;
+
+// ApplyNutation: dpsi cos eps, dpsi sin eps and deps of T2000.
+struct TNutationMemo : TTimeMemo {
+    double C = 0.0, S = 0.0, Deps = 0.0;
+};
+thread_local TNutationMemo NutationMemo;
+
+double ComputeTrueObliquity(double T)
 {
     const long double t = T;
     const double omega = static_cast<double>(259.1833L - 1934.142L * t + 0.002078L * t * t);
@@ -30,11 +70,29 @@ double TrueObliquity(double T)
     return static_cast<double>(eps);
 }
 
+}  // namespace
+
+double TrueObliquity(double T)
+{
+    TObliquityMemo& memo = ObliquityMemo;
+    if (!memo.Holds(T)) {
+        memo.Eps = ComputeTrueObliquity(T);
+        memo.Keep(T);
+    }
+    return memo.Eps;
+}
+
 void RaDecToEcliptic(double T, double RA, double Dec, double& longitude,
                      double& latitude)
 {
-    const double eps = TrueObliquity(T);
-    const double se = SinDeg(eps), ce = CosDeg(eps);
+    TObliquityTrigMemo& memo = ObliquityTrigMemo;
+    if (!memo.Holds(T)) {
+        const double eps = TrueObliquity(T);
+        memo.Se = SinDeg(eps);
+        memo.Ce = CosDeg(eps);
+        memo.Keep(T);
+    }
+    const double se = memo.Se, ce = memo.Ce;
     const double sr = SinDeg(RA), cr = CosDeg(RA);
     const double sd = SinDeg(Dec), cd = CosDeg(Dec);
     latitude = ArcSinSafe(sd * ce - cd * se * sr) * 57.29577951308232;
@@ -66,9 +124,15 @@ void CartesianToPolar(double X, double Y, double Z, double& R,
 
 void EclipticToEquatorialVector(double T2000, double& /*X: unchanged*/, double& Y, double& Z)
 {
-    const double t = T2000;
-    const double eps = 23.43929111 - (46.815 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
-    const double c = CosDeg(eps), s = SinDeg(eps);
+    TMeanObliquityMemo& memo = MeanObliquityMemo;
+    if (!memo.Holds(T2000)) {
+        const double t = T2000;
+        const double eps = 23.43929111 - (46.815 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
+        memo.C = CosDeg(eps);
+        memo.S = SinDeg(eps);
+        memo.Keep(T2000);
+    }
+    const double c = memo.C, s = memo.S;
     const double y = c * Y - s * Z;
     const double z = s * Y + c * Z;
     Y = y;
@@ -77,20 +141,25 @@ void EclipticToEquatorialVector(double T2000, double& /*X: unchanged*/, double& 
 
 void ApplyNutation(double T2000, double& X, double& Y, double& Z)
 {
-    const double t = T2000;
-    const double ls = Argument(0.993133, 99.997306, t);
-    const double d = Argument(0.827362, 1236.853087, t);
-    const double f = Argument(0.259089, 1342.227826, t);
-    const double n = Argument(0.347346, -5.372447, t);
-    const double eps = 0.4090928 - 0.00022696 * t;
-    const double dpsi = (-17.200 * std::sin(n) - 1.319 * std::sin(2 * (f - d + n)) -
-                         0.227 * std::sin(2 * (f + n)) + 0.206 * std::sin(2 * n) +
-                         0.143 * std::sin(ls)) / ArcsecPerRadian;
-    const double deps = (9.203 * std::cos(n) + 0.574 * std::cos(2 * (f - d + n)) +
-                         0.098 * std::cos(2 * (f + n)) - 0.090 * std::cos(2 * n)) /
-                        ArcsecPerRadian;
-    const double c = dpsi * std::cos(eps);
-    const double s = dpsi * std::sin(eps);
+    TNutationMemo& memo = NutationMemo;
+    if (!memo.Holds(T2000)) {
+        const double t = T2000;
+        const double ls = Argument(0.993133, 99.997306, t);
+        const double d = Argument(0.827362, 1236.853087, t);
+        const double f = Argument(0.259089, 1342.227826, t);
+        const double n = Argument(0.347346, -5.372447, t);
+        const double eps = 0.4090928 - 0.00022696 * t;
+        const double dpsi = (-17.200 * std::sin(n) - 1.319 * std::sin(2 * (f - d + n)) -
+                             0.227 * std::sin(2 * (f + n)) + 0.206 * std::sin(2 * n) +
+                             0.143 * std::sin(ls)) / ArcsecPerRadian;
+        memo.Deps = (9.203 * std::cos(n) + 0.574 * std::cos(2 * (f - d + n)) +
+                     0.098 * std::cos(2 * (f + n)) - 0.090 * std::cos(2 * n)) /
+                    ArcsecPerRadian;
+        memo.C = dpsi * std::cos(eps);
+        memo.S = dpsi * std::sin(eps);
+        memo.Keep(T2000);
+    }
+    const double c = memo.C, s = memo.S, deps = memo.Deps;
     const double x0 = X, y0 = Y, z0 = Z;
     X = x0 - (c * y0 + s * z0);
     Y = y0 + c * x0 - deps * z0;
