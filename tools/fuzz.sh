@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets (fuzz/, clang with libFuzzer, AddressSanitizer and
-# UndefinedBehaviorSanitizer) and runs each for a bounded time on a copy of
-# its committed seed corpus, so that the seeds in fuzz/corpus stay as they
-# are. Exits non-zero when a target finds a crash, a sanitizer report, a
-# broken property, a leak or a timeout; the input that did it is kept in
-# <build>/artifacts/<target>/.
+# UndefinedBehaviorSanitizer) and runs each for a bounded time, with its
+# dictionary fuzz/dict/<target>.dict, on a copy of its committed seed corpus,
+# so that the seeds in fuzz/corpus stay as they are. Exits non-zero when a
+# target finds a crash, a sanitizer report, a broken property, a leak or a
+# timeout; the input that did it is kept in <build>/artifacts/<target>/.
 #
 #   tools/fuzz.sh [target ...]     (default: every target)
 #
@@ -44,10 +44,12 @@ for t in "${targets[@]}"; do
   mkdir -p "$work" "$artifacts"
   cp -p "fuzz/corpus/$t/." "$work/" -R
   echo "== fuzz_$t: $seconds s"
+  dict=()
+  [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
   status=0
   "$build/fuzz_$t" -max_total_time="$seconds" -timeout=10 -max_len="$(max_len "$t")" \
-      -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" 2>"$build/fuzz_$t.log" ||
-    status=$?
+      "${dict[@]}" -print_final_stats=1 -artifact_prefix="$artifacts/" "$work" \
+      2>"$build/fuzz_$t.log" || status=$?
   grep -E '^(stat::number_of_executed_units|stat::new_units_added|#[0-9]+ +DONE)' \
       "$build/fuzz_$t.log" || true
   if [ "$status" -ne 0 ]; then
