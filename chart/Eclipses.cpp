@@ -3,6 +3,7 @@
 #include "chart/Eclipses.h"
 
 #include <bit>
+#include <algorithm>
 #include <cmath>
 
 #include "chart/Settings.h"
@@ -238,7 +239,15 @@ bool RememberedEclipseTest(int64_t lunation, double t, double latitude, double l
 
 int64_t LunationAfter(double T)
 {
+    // Beyond 2^53 lunations (some 10^14 years; a chart time no calendar date
+    // reaches, but a typed time of day can) the count is held at that bound,
+    // and a time that is no number counts as lunation 0, so that the count
+    // and the searches' k0 +- window stay well inside 64-bit integers.
+    constexpr double Bound = 9007199254740992.0;  // 2^53
     double kMean = 12.3685 * T / (365.2558 * OneDayInCenturies);
+    if (std::isnan(kMean))
+        kMean = 0.0;
+    kMean = std::clamp(kMean, -Bound, Bound);
     if (kMean < 0.0)
         kMean = kMean - 1.0;
     return static_cast<int64_t>(kMean) + 1;

@@ -121,6 +121,21 @@ TEST(NewMoonTime, LunationCountOfTheChartTime)
         EXPECT_EQ(LunationAfter(c.T), c.k) << "T = " << c.T;
 }
 
+TEST(NewMoonTime, LunationCountOfFarOffTimesStaysBounded)
+{
+    // A typed time of day of 1e22 hours gives such chart times; the count is
+    // held at 2^53 lunations, and a time that is no number counts as 0.
+    constexpr int64_t bound = int64_t{1} << 53;
+    EXPECT_EQ(LunationAfter(1e18), bound + 1);
+    EXPECT_EQ(LunationAfter(INFINITY), bound + 1);
+    EXPECT_EQ(LunationAfter(-INFINITY), -bound + 1);  // -2^53 - 1 rounds to -2^53
+    EXPECT_EQ(LunationAfter(NAN), 1);
+    // The New Moon search then runs without integer overflow (the sanitizer
+    // build of the tests fails on any).
+    double time;
+    (void)PrenatalNewMoon(time, 1e18);
+}
+
 TEST(NewMoonTime, EstimatedJulianDays)
 {
     struct Case {
