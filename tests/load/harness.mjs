@@ -60,14 +60,16 @@ process.on('exit', () => {
     }
 });
 
-// Spawns a server binary with args and collects its output. Resolves, for a
+// Spawns a server binary with args (env is added to the environment) and
+// collects its output. Resolves, for a
 // server that starts, to { serving: true, port, ... } once it has printed its
 // address, and for one that ends first to { serving: false, code, signal, ... }.
 // Either way within timeoutMs, else rejects (after killing the process).
-export async function spawnServer({ binary = serverPath, args = [], cwd, timeoutMs = 20000 } = {}) {
+export async function spawnServer({ binary = serverPath, args = [], cwd, env, timeoutMs = 20000 } = {}) {
     accessSync(binary, constants.X_OK);
     const child = spawn(binary, ['--port', '0', '--bind', '127.0.0.1', ...args], {
         cwd,
+        env: env ? { ...process.env, ...env } : process.env,
         stdio: ['ignore', 'pipe', 'pipe'],
     });
     liveServers.add(child.pid);
