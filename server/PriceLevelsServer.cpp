@@ -11,11 +11,13 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <strings.h>
 #include <unistd.h>
 
 #include <microhttpd.h>
 
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <condition_variable>
 #include <cstdio>
@@ -50,6 +52,7 @@ struct TOptions {
     double SessionTimeoutMinutes = 10;
     double SweepSeconds = 0;  // 0: the module's own interval
     int32_t MaxSessions = 0;  // 0: the module's own limit
+    bool TestHoldResponses = false;
 };
 
 void Usage(FILE* to)
@@ -131,6 +134,11 @@ int ParseOptions(int argc, char** argv, TOptions& options, bool& help)
                 return 2;
             }
             options.SweepSeconds = x;
+        } else if (arg == "--test-hold-responses") {
+            // For the load tests: a request with the header "X-Test-Hold: 1"
+            // waits inside the module's answer (holding one of its request
+            // slots) until SIGUSR1 or 30 seconds. Off unless given.
+            options.TestHoldResponses = true;
         } else if (arg == "--max-sessions") {
             if (!next() || !ParseInt(value.c_str(), 1, INT32_MAX, n)) {
                 std::fprintf(stderr, "%s: --max-sessions needs a positive number\n", ProgramName);
@@ -189,11 +197,49 @@ struct TEcb : TExtensionControlBlock {
     TRequest* Request;
 };
 
+// ---- Held answers (--test-hold-responses)
+//
+// The load tests fill the module's request slots with requests that wait in
+// SendResponseHeaders, that is inside HttpExtensionProc, until the process
+// gets SIGUSR1 (which releases every request held so far) or 30 seconds pass.
+
+bool TestHoldResponses = false;
+std::mutex HoldLock;
+std::condition_variable HoldReleased;
+uint64_t HoldGeneration = 0;  // counts the SIGUSR1 releases
+
+bool WantsHold(const TRequest& r)
+{
+    for (const auto& [name, value] : r.Headers)
+        if (strcasecmp(name.c_str(), "X-Test-Hold") == 0 && value == "1") return true;
+    return false;
+}
+
+void HoldAnswer()
+{
+    std::unique_lock<std::mutex> lock(HoldLock);
+    const uint64_t generation = HoldGeneration;
+    std::printf("%s: holding a response\n", ProgramName);
+    std::fflush(stdout);
+    HoldReleased.wait_for(lock, std::chrono::seconds(30),
+                          [&] { return HoldGeneration != generation; });
+}
+
+void ReleaseHeldAnswers()
+{
+    {
+        std::lock_guard<std::mutex> lock(HoldLock);
+        ++HoldGeneration;
+    }
+    HoldReleased.notify_all();
+}
+
 int SendResponseHeaders(TExtensionControlBlock* ecb, int status,
                         const THttpHeaderField* headers, size_t count)
 {
     TRequest& r = *static_cast<TEcb*>(ecb)->Request;
     if (r.HeadersSent || status < 100 || status > 999) return 0;
+    if (TestHoldResponses && WantsHold(r)) HoldAnswer();
     r.HeadersSent = true;
     r.Status = status;
     for (size_t i = 0; i < count; ++i)
@@ -470,6 +516,8 @@ int main(int argc, char** argv)
     sigemptyset(&stopSignals);
     sigaddset(&stopSignals, SIGINT);
     sigaddset(&stopSignals, SIGTERM);
+    TestHoldResponses = options.TestHoldResponses;
+    if (TestHoldResponses) sigaddset(&stopSignals, SIGUSR1);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
@@ -537,8 +585,11 @@ int main(int argc, char** argv)
     std::fflush(stdout);
 
     int signalNumber = 0;
-    while (sigwait(&stopSignals, &signalNumber) != 0) {
+    while (sigwait(&stopSignals, &signalNumber) != 0 || signalNumber == SIGUSR1) {
+        if (signalNumber == SIGUSR1) ReleaseHeldAnswers();
+        signalNumber = 0;
     }
+    ReleaseHeldAnswers();
 
     // Stop taking connections, finish the requests in the workers, close.
     MHD_quiesce_daemon(daemon);

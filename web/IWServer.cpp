@@ -1,5 +1,7 @@
 #include "web/IWServer.h"
 
+#include <malloc.h>
+
 #include <sys/random.h>
 
 #include <cerrno>
@@ -275,7 +277,11 @@ void TIWServer::SweepIdleSessions()
         FLiveSessions -= expired.size();
     }
     // Freed outside the lock: each session's user data, then its form.
+    if (expired.empty()) return;
     expired.clear();
+    // Hand the freed pages back to the system: the request threads' malloc
+    // arenas would otherwise keep a burst of sessions' memory for good.
+    malloc_trim(0);
 }
 
 void TIWServer::HandleRequest(const TWebRequest& request, TWebResponseSink& sink)
