@@ -2,12 +2,13 @@
 
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+
+#include "foundation/AngleTables.h"
 
 namespace {
 
-constexpr long double DegToRadExt = 0.017453292519943295L;  // the double pi/180
-constexpr long double HalfPiExt = 1.5707963267948966L;      // the double pi/2
+constexpr long double DegToRadExt = 0.017453292519943295L;  // pi/180 to DegToRad's digits
+constexpr long double HalfPiExt = 1.5707963267948966L;      // pi/2 to HalfPi's digits
 
 // Largest integer not above x as FloorInt defines it (one below a negative
 // whole number), in extended precision and without an integer range limit.
@@ -20,85 +21,102 @@ long double FloorExt(double x)
 // ---- Extended-precision kernels ---------------------------------------------
 // The C library's long double sine, cosine and arc tangent cost 70 to 250 ns
 // a call here; these kernels give the same extended-precision values (within
-// an extended unit in the last place, so the results rounded to double agree
-// but for about one argument in ten thousand) at a fraction of the cost.
+// about an extended unit in the last place, so that the results rounded to
+// double agree but for about one argument in ten thousand) at a fraction of
+// the cost. The table values (foundation/AngleTables.h) are exact to far
+// beyond extended precision in two parts; the terms of the series beyond the
+// first are computed in double: they are below 1e-7 in magnitude, so that
+// their rounding errors lie far below an extended unit of the result.
 
 // pi/2 in three parts: the first two of 32 bits, so that q times each is exact
 // for |q| < 2^31; the third to the full 64 bits.
 constexpr long double HalfPi1 = 0xc90fdaa2p-31L;
 constexpr long double HalfPi2 = 0x85a308d3p-65L;
 constexpr long double HalfPi3 = 0x98cc51701b839a25p-132L;
-constexpr long double TwoOverPi = 0xa2f9836e4e44152ap-64L;
 constexpr long double HalfPiFull = 0xc90fdaa22168c235p-63L;  // pi/2 to 64 bits
 
-// Taylor coefficients 1/n!, correctly rounded to extended precision.
-constexpr long double Inv3 = 0xaaaaaaaaaaaaaaabp-66L, Inv4 = 0xaaaaaaaaaaaaaaabp-68L,
-    Inv5 = 0x8888888888888889p-70L, Inv6 = 0xb60b60b60b60b60bp-73L,
-    Inv7 = 0xd00d00d00d00d00dp-76L, Inv8 = 0xd00d00d00d00d00dp-79L,
-    Inv9 = 0xb8ef1d2ab6399c7dp-82L, Inv10 = 0x93f27dbbc4fae397p-85L,
-    Inv11 = 0xd7322b3faa271c7fp-89L, Inv12 = 0x8f76c77fc6c4bdaap-92L,
-    Inv13 = 0xb092309d43684be5p-96L, Inv14 = 0xc9cba54603e4e906p-100L,
-    Inv15 = 0xd73f9f399dc0f88fp-104L, Inv16 = 0xd73f9f399dc0f88fp-108L,
-    Inv17 = 0xca963b81856a5359p-112L, Inv18 = 0xb413c31dcbecbbdep-116L,
-    Inv19 = 0x97a4da340a0ab926p-120L, Inv20 = 0xf2a15d201011283dp-125L,
-    Inv21 = 0xb8dc77b6e7ab8c5fp-129L, Inv22 = 0x8671cb6dbfc294a3p-133L,
-    Inv23 = 0xbb0da098b1c0ceccp-138L, Inv24 = 0xf96780cb97abbe65p-143L;
+// Adding and subtracting 1.5 * 2^52 rounds a double below 2^51 in magnitude to
+// the nearest integer (ties to even) in the default rounding mode.
+constexpr double RoundShift = 0x1.8p52;
 
-// sin r and cos r for |r| <= pi/4 (a little beyond is harmless): the series
-// are cut where their next term lies below 2^-70 of the result.
-long double SinKernel(long double r)
+// Taylor coefficients of sin b - b and cos b - 1 beyond their first terms.
+constexpr double Sin3 = -1.0 / 6, Sin5 = 1.0 / 120, Sin7 = -1.0 / 5040, Sin9 = 1.0 / 362880;
+constexpr double Cos4 = 1.0 / 24, Cos6 = -1.0 / 720, Cos8 = 1.0 / 40320,
+                 Cos10 = -1.0 / 3628800;
+
+// Sine (quadrantShift 0) or cosine (quadrantShift 1) of y = x DegToRadExt
+// radians in extended precision, rounded to double.
+// y = q pi/2 + j/64 + b with integers q, j and |b| <= 1/128 + (a little);
+// sin(j/64 + b) = P + (P (cos b - 1) + Q sin b) with P, Q the sine and the
+// cosine of j/64 for even quadrants, the cosine and minus the sine for odd
+// ones (then the sign of the quadrant). q and j are found from x in double:
+// only b has to be exact, and it is (Cody-Waite with the three parts of pi/2,
+// then the subtraction of j/64, exact by Sterbenz's lemma).
+double SinCosDeg(double x, unsigned quadrantShift)
 {
-    const long double z = r * r;
-    long double p = -Inv23;
-    p = p * z + Inv21; p = p * z - Inv19; p = p * z + Inv17; p = p * z - Inv15;
-    p = p * z + Inv13; p = p * z - Inv11; p = p * z + Inv9;  p = p * z - Inv7;
-    p = p * z + Inv5;  p = p * z - Inv3;
-    return r + r * z * p;
+    const long double y = static_cast<long double>(x) * DegToRadExt;
+    const double qd = x * (1.0 / 90.0);
+    if (!(std::fabs(qd) < 2147483647.0))  // huge, infinite or NaN
+        return static_cast<double>(quadrantShift ? std::cos(y) : std::sin(y));
+    const double qr = (qd + RoundShift) - RoundShift;
+    const double rDeg = x - 90.0 * qr;  // exact; |rDeg| <= 45 (and a little)
+    const double jr = (rDeg * (64.0 * DegToRad) + RoundShift) - RoundShift;
+    const long double q = qr;
+    long double b = y - q * HalfPi1;
+    b -= q * HalfPi2;
+    b -= q * HalfPi3;
+    b -= static_cast<long double>(jr * 0.015625);
+    const unsigned quadrant =
+        (static_cast<unsigned>(static_cast<int64_t>(qr)) + quadrantShift) & 3u;
+    const int j = static_cast<int>(jr) + AngleTableSinCosMax;
+    const int minusJ = 2 * AngleTableSinCosMax - j;
+    const bool odd = (quadrant & 1u) != 0;
+    const long double P = odd ? AngleTableCosHi[j] : AngleTableSinHi[j];
+    const double PLo = odd ? AngleTableCosLo[j] : AngleTableSinLo[j];
+    const long double Q = odd ? AngleTableSinHi[minusJ] : AngleTableCosHi[j];
+    const double bd = static_cast<double>(b);
+    const double z = bd * bd;
+    const double sinTail = bd * z * (Sin3 + z * (Sin5 + z * (Sin7 + z * Sin9)));
+    const double cosTail = z * z * (Cos4 + z * (Cos6 + z * (Cos8 + z * Cos10)));
+    const long double sinB = b + sinTail;
+    const long double cosBMinus1 = cosTail - 0.5L * (b * b);
+    const double r = static_cast<double>(P + ((PLo + P * cosBMinus1) + Q * sinB));
+    return (quadrant & 2u) ? -r : r;
 }
 
-long double CosKernel(long double r)
+// Taylor coefficients of atan u - u.
+constexpr double Atan3 = -1.0 / 3, Atan5 = 1.0 / 5, Atan7 = -1.0 / 7, Atan9 = 1.0 / 9;
+
+// atan k/64 + atan u in extended precision, |u| <= 1/128 (and a little).
+long double AtanAbout(int k, long double u)
 {
-    const long double z = r * r;
-    long double p = Inv24;
-    p = p * z - Inv22; p = p * z + Inv20; p = p * z - Inv18; p = p * z + Inv16;
-    p = p * z - Inv14; p = p * z + Inv12; p = p * z - Inv10; p = p * z + Inv8;
-    p = p * z - Inv6;  p = p * z + Inv4;
-    return 1.0L - 0.5L * z + z * z * p;
+    const double ud = static_cast<double>(u);
+    const double z = ud * ud;
+    const double tail = ud * z * (Atan3 + z * (Atan5 + z * (Atan7 + z * Atan9)));
+    return AngleTableAtanHi[k] + (AngleTableAtanLo[k] + (u + tail));
 }
 
-// Sine (quadrantShift 0) or cosine (quadrantShift 1) of y radians.
-long double SinCosExt(long double y, unsigned quadrantShift)
+// Arc tangent of y/x in radians, 0..pi/4, for finite doubles 0 <= y <= x,
+// x > 0, with one division: about the nearest table point c = k/64,
+// atan(y/x) = atan c + atan u, u = (y - c x) / (x + c y) (c x and c y exact).
+long double AtanRatio(double y, double x)
 {
-    const long double qf = y * TwoOverPi;
-    if (!(std::fabs(qf) < 2147483648.0L))  // huge, infinite or NaN
-        return quadrantShift ? std::cos(y) : std::sin(y);
-    // Round qf to an integer by the 2^63 shift: the integer lands in the low
-    // bits of the significand (no change of the x87 rounding mode needed).
-    volatile long double shifted = qf + 0x1.8p63L;
-    const long double held = shifted;
-    uint64_t significand;
-    std::memcpy(&significand, &held, sizeof significand);
-    const long double q = held - 0x1.8p63L;
-    long double r = y - q * HalfPi1;
-    r -= q * HalfPi2;
-    r -= q * HalfPi3;
-    switch ((static_cast<unsigned>(significand) + quadrantShift) & 3u) {
-    case 0: return SinKernel(r);
-    case 1: return CosKernel(r);
-    case 2: return -SinKernel(r);
-    default: return -CosKernel(r);
-    }
+    const int k = static_cast<int>(y / x * 64.0 + 0.5);
+    const double c = k * 0.015625;
+    const long double xe = x, ye = y;
+    return AtanAbout(k, (ye - c * xe) / (xe + c * ye));
 }
 
-// atan(k/8), k = 0..8, correctly rounded to extended precision.
-constexpr long double AtanEighths[9] = {
-    0.0L, 0xfeadd4d5617b6e33p-67L, 0xfadbafc96406eb15p-66L, 0xb7b0ca0f26f78474p-65L,
-    0xed63382b0dda7b45p-65L, 0x8f005d5ef7f59f9bp-64L, 0xa4bc7d1934f70924p-64L,
-    0xb8053e2bc2319e74p-64L, 0xc90fdaa22168c235p-64L};
+// The same for extended-precision y and x.
+long double AtanRatioExt(long double y, long double x)
+{
+    const int k = static_cast<int>(static_cast<double>(y) / static_cast<double>(x) * 64.0 + 0.5);
+    const long double c = k * 0.015625L;
+    return AtanAbout(k, (y - c * x) / (x + c * y));
+}
 
-// Arc tangent of t in radians, -pi/2..pi/2: reduced to |t| <= 1 by the
-// reciprocal, then to |u| <= 1/16 about the nearest k/8, where the series is
-// cut below 2^-70 of the result.
+// Arc tangent of t in radians, -pi/2..pi/2, for any t (infinities and NaN
+// included): reduced to |t| <= 1 by the reciprocal.
 long double AtanExt(long double t)
 {
     if (std::isnan(t)) return t;
@@ -106,15 +124,7 @@ long double AtanExt(long double t)
     long double a = std::fabs(t);
     const bool inverted = a > 1.0L;
     if (inverted) a = 1.0L / a;  // infinity gives 0, then pi/2
-    const int k = static_cast<int>(a * 8.0L + 0.5L);
-    const long double c = k * 0.125L;
-    const long double u = (a - c) / (1.0L + a * c);
-    const long double z = u * u;
-    long double p = -1.0L / 19;
-    p = p * z + 1.0L / 17; p = p * z - 1.0L / 15; p = p * z + 1.0L / 13;
-    p = p * z - 1.0L / 11; p = p * z + 1.0L / 9;  p = p * z - 1.0L / 7;
-    p = p * z + 1.0L / 5;  p = p * z - 1.0L / 3;
-    long double r = AtanEighths[k] + (u + u * z * p);
+    long double r = AtanRatioExt(a, 1.0L);
     if (inverted) r = HalfPiFull - r;
     return negative ? -r : r;
 }
@@ -123,20 +133,25 @@ long double AtanExt(long double t)
 
 double SinDeg(double x)
 {
-    return static_cast<double>(SinCosExt(static_cast<long double>(x) * DegToRadExt, 0));
+    return SinCosDeg(x, 0);
 }
 
 double CosDeg(double x)
 {
-    return static_cast<double>(SinCosExt(static_cast<long double>(x) * DegToRadExt, 1));
+    return SinCosDeg(x, 1);
 }
 
 double ArcSinSafe(double x)
 {
     if (x >= 1.0) return HalfPi;    // 1 exactly, or rounded just past it
     if (x <= -1.0) return -HalfPi;
+    if (std::isnan(x)) return x;
+    // atan(x / sqrt(1 - x^2)), the smaller of |x| and the root over the larger.
     const long double xe = x;
-    return static_cast<double>(AtanExt(xe / std::sqrt(1.0L - xe * xe)));
+    const long double a = std::fabs(xe);
+    const long double s = std::sqrt(1.0L - xe * xe);
+    const long double r = a <= s ? AtanRatioExt(a, s) : HalfPiFull - AtanRatioExt(s, a);
+    return static_cast<double>(x < 0 ? -r : r);
 }
 
 double ArcCosSafe(double x)
@@ -150,9 +165,14 @@ double ArcCosSafe(double x)
 
 double ArcTanXY(double y, double x)
 {
-    const long double e = (x == 0.0)
-        ? HalfPiExt
-        : std::fabs(AtanExt(static_cast<long double>(y) / static_cast<long double>(x)));
+    const double a = std::fabs(x), b = std::fabs(y);
+    long double e;
+    if (x == 0.0)
+        e = HalfPiExt;
+    else if (std::isfinite(a) && std::isfinite(b))
+        e = b <= a ? AtanRatio(b, a) : HalfPiFull - AtanRatio(a, b);
+    else  // infinite or NaN
+        e = std::fabs(AtanExt(static_cast<long double>(y) / static_cast<long double>(x)));
     const int k = (x > 0.0 ? 1 : 0) + (y >= 0.0 ? 1 : 0);
     long double r;
     if (k == 2) r = e;
@@ -171,10 +191,14 @@ double ArcTan2Deg(double y, double x)
 {
     if (x == 0.0 && y == 0.0) return 0.0;
     constexpr long double radToDeg = 57.295779513082320876798154814105170L;
-    const long double a = std::fabs(static_cast<long double>(x));
-    const long double b = std::fabs(static_cast<long double>(y));
-    long double r = (a > b) ? AtanExt(b / a) * radToDeg
-                            : 90.0L - AtanExt(a / b) * radToDeg;
+    const double a = std::fabs(x), b = std::fabs(y);
+    long double r;
+    if (std::isfinite(a) && std::isfinite(b)) {
+        r = (a > b) ? AtanRatio(b, a) * radToDeg : 90.0L - AtanRatio(a, b) * radToDeg;
+    } else {  // infinite or NaN
+        const long double ae = a, be = b;
+        r = (a > b) ? AtanExt(be / ae) * radToDeg : 90.0L - AtanExt(ae / be) * radToDeg;
+    }
     if (x < 0.0) r = 180.0L - r;
     if (y < 0.0) r = -r;
     return static_cast<double>(r);
