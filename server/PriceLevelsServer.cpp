@@ -390,6 +390,13 @@ MHD_Result CollectArgument(void* cls, MHD_ValueKind kind, const char* key, const
     return MHD_YES;
 }
 
+// Counts the request's Content-Length headers.
+MHD_Result CountContentLength(void* cls, MHD_ValueKind, const char* key, const char*)
+{
+    if (key && strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) ++*static_cast<int*>(cls);
+    return MHD_YES;
+}
+
 MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
                          const char* method, const char* version, const char* uploadData,
                          size_t* uploadDataSize, void** context)
@@ -401,6 +408,15 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         r = new TRequest();
         r->Connection = connection;
         *context = r;
+        // Two lengths make the end of the body ambiguous (a proxy in front
+        // may read it otherwise): refused.
+        int lengths = 0;
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, &CountContentLength, &lengths);
+        if (lengths > 1) {
+            r->TooLarge = true;  // drop whatever body follows
+            return QueueText(connection, MHD_HTTP_BAD_REQUEST,
+                             "Bad Request: more than one Content-Length");
+        }
         const char* length =
             MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
         if (length) {

@@ -258,6 +258,13 @@ TEST_F(ServerTest, BoundsWhatOneRequestMayCost)
         EXPECT_EQ(r.Status, 413);
     }
 
+    // Two lengths of one body are refused, and the server goes on serving.
+    const THttpResponse twoLengths =
+        Http(Port, "POST", "/EXEC/1/0123456789abcdef0123456789abcdef", {},
+             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1\r\n"
+             "Content-Length: 2\r\n");
+    EXPECT_EQ(twoLengths.Status, 400);
+
     // Oversized headers are refused.
     const THttpResponse bigHeader =
         Http(Port, "GET", "/", {}, "X-Filler: " + std::string(100000, 'x') + "\r\n");
