@@ -42,7 +42,7 @@ for t in "${targets[@]}"; do
   artifacts="$build/artifacts/$t"
   rm -rf "$work"
   mkdir -p "$work" "$artifacts"
-  cp -p "fuzz/corpus/$t/." "$work/" -R
+  cp -R -p "fuzz/corpus/$t/." "$work/"
   echo "== fuzz_$t: $seconds s"
   dict=()
   [ -f "fuzz/dict/$t.dict" ] && dict=(-dict="fuzz/dict/$t.dict")
