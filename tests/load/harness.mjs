@@ -59,6 +59,9 @@ process.on('exit', () => {
         }
     }
 });
+for (const signal of ['SIGINT', 'SIGTERM']) {
+    process.on(signal, () => process.exit(128 + (signal === 'SIGINT' ? 2 : 15)));
+}
 
 // Spawns a server binary with args (env is added to the environment) and
 // collects its output. Resolves, for a
