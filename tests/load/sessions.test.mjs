@@ -23,11 +23,6 @@ const SweepSeconds = 0.5;
 const ToleranceKiB = 8 * 1024;
 
 let server;
-before(async () => {
-    server = await startServer({
-        args: ['--session-timeout', String(TimeoutMinutes), '--sweep-interval', String(SweepSeconds)],
-    });
-});
 after(async () => { await server?.stop(); });
 
 // Inputs of click k: a spread of dates over four centuries, times, zones,
@@ -137,8 +132,9 @@ async function settledKiB(pid) {
 const inputs = Array.from({ length: SessionCount }, (_, k) => inputsOf(k));
 const fullInputs = Array.from({ length: FullInputCount }, (_, k) => fullInputsOf(k));
 
-test('200 sessions clicking at once get the reports their inputs give alone; memory returns ' +
-     'after the sessions expire', { timeout: 150000 }, async (t) => {
+// The whole load, run once for the tests below: the reports alone, a first
+// round whose expiry gives the memory baseline, and the measured round.
+async function runLoad() {
     const port = server.port;
     const pid = server.pid;
 
@@ -153,29 +149,57 @@ test('200 sessions clicking at once get the reports their inputs give alone; mem
             reports.push(r.report);
         }
     }
-    for (const [f, r] of fullAlone.entries())
-        assert.ok(r.split('\n').length > 900, `full inputs ${f} list every level`);
     const coldKiB = residentKiB(pid);
 
     // A first round brings every worker thread's stack and memory pools to
     // their working size; the level after its sessions have expired is the
     // baseline.
     const warm = await loadRound(port, pid, inputs, alone, fullAlone, 3000);
-    assert.deepEqual(warm.mismatches, [], 'reports under load equal the reports alone');
     await awaitExpiry(port, [...warm.actions, soloAction]);
     const baselineKiB = await settledKiB(pid);
 
     // The measured round.
     const load = await loadRound(port, pid, inputs, alone, fullAlone, ClickingMs);
-    assert.deepEqual(load.mismatches, [], 'reports under load equal the reports alone');
-    assert.ok(load.clicks >= 3 * SessionCount, `every session clicked at least 3 times (${load.clicks})`);
     await awaitExpiry(port, load.actions);
     const afterKiB = await settledKiB(pid);
+    return { fullAlone, warm, load, coldKiB, baselineKiB, afterKiB };
+}
 
-    t.diagnostic(`measured round: ${load.clicks} clicks in ${load.ms} ms; resident memory: ` +
-                 `${coldKiB} KiB before any load, ${baselineKiB} KiB after the first round expired ` +
-                 `(baseline), ${load.peakKiB} KiB at the peak, ${afterKiB} KiB after expiry ` +
-                 `(tolerance ${ToleranceKiB} KiB)`);
+let run;
+let runError;
+before(async () => {
+    try {
+        server = await startServer({
+            args: ['--session-timeout', String(TimeoutMinutes), '--sweep-interval', String(SweepSeconds)],
+        });
+        run = await runLoad();
+    } catch (e) {
+        runError = e;
+    }
+}, { timeout: 150000 });
+
+function loadRun() {
+    if (runError) throw runError;  // a request failed
+    return run;
+}
+
+test('200 sessions clicking at once get the reports their inputs give alone; no request fails',
+     (t) => {
+    const { fullAlone, warm, load } = loadRun();
+    for (const [f, r] of fullAlone.entries())
+        assert.ok(r.split('\n').length > 900, `full inputs ${f} list every level`);
+    assert.deepEqual(warm.mismatches, [], 'first round: reports under load equal the reports alone');
+    assert.deepEqual(load.mismatches, [], 'measured round: reports under load equal the reports alone');
+    assert.ok(load.clicks >= 3 * SessionCount, `every session clicked at least 3 times (${load.clicks})`);
+    t.diagnostic(`measured round: ${load.clicks} clicks of ${SessionCount} sessions in ${load.ms} ms, ` +
+                 `${InFlight} in flight`);
+});
+
+test('the server\'s memory returns to its baseline after the sessions expire', (t) => {
+    const { load, coldKiB, baselineKiB, afterKiB } = loadRun();
+    t.diagnostic(`resident memory: ${coldKiB} KiB before any load, ${baselineKiB} KiB after the ` +
+                 `first round expired (baseline), ${load.peakKiB} KiB at the peak, ${afterKiB} KiB ` +
+                 `after expiry (tolerance ${ToleranceKiB} KiB)`);
     assert.ok(afterKiB <= baselineKiB + ToleranceKiB,
               `resident memory after expiry ${afterKiB} KiB, baseline ${baselineKiB} KiB, ` +
               `tolerance ${ToleranceKiB} KiB (peak ${load.peakKiB} KiB)`);

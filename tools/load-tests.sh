@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs the load and fault tests (node --test, Node's built-ins only) against
+# the server and module of an already built tree: concurrent requests and the
+# 32-request limit, 200 sessions at once and the memory after they expire,
+# the session bound, bad requests, and start-up with each kind of
+# Metrics.dat. Every test file starts its own server on a free port of
+# 127.0.0.1 and stops it. Exits non-zero when a test fails.
+#
+# Environment: PL_BUILD_DIR (default build), PL_SERVER (default
+# <PL_BUILD_DIR>/server/pricelevels-server; the module libpricelevels.so is
+# beside it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+export PL_BUILD_DIR=${PL_BUILD_DIR:-build}
+export PL_SERVER=${PL_SERVER:-$PL_BUILD_DIR/server/pricelevels-server}
+
+if [ ! -x "$PL_SERVER" ] || [ ! -f "$(dirname "$PL_SERVER")/libpricelevels.so" ]; then
+  echo "load-tests: no server and module at $PL_SERVER; build the target pricelevels-server first" >&2
+  exit 1
+fi
+if ! command -v node >/dev/null 2>&1; then
+  echo "load-tests: node is not installed; run tools/install-deps.sh" >&2
+  exit 1
+fi
+
+start=$(date +%s%N)
+status=0
+node --test --test-reporter=spec tests/load/ || status=$?
+ms=$(( ($(date +%s%N) - start) / 1000000 ))
+printf 'load-tests: %d.%01d s, exit %d\n' $((ms / 1000)) $((ms % 1000 / 100)) "$status"
+exit "$status"
