@@ -146,11 +146,23 @@ double ArcSinSafe(double x)
     if (x >= 1.0) return HalfPi;    // 1 exactly, or rounded just past it
     if (x <= -1.0) return -HalfPi;
     if (std::isnan(x)) return x;
-    // atan(x / sqrt(1 - x^2)), the smaller of |x| and the root over the larger.
+    // atan(x / sqrt(1 - x^2)), the smaller of |x| and the root over the larger
+    // (the table point from the root in double, alongside the extended one).
+    const double ad = std::fabs(x);
+    const double sd = std::sqrt(1.0 - x * x);
     const long double xe = x;
     const long double a = std::fabs(xe);
     const long double s = std::sqrt(1.0L - xe * xe);
-    const long double r = a <= s ? AtanRatioExt(a, s) : HalfPiFull - AtanRatioExt(s, a);
+    long double r;
+    if (ad <= sd) {
+        const int k = static_cast<int>(ad / sd * 64.0 + 0.5);
+        const long double c = k * 0.015625L;
+        r = AtanAbout(k, (a - c * s) / (s + c * a));
+    } else {
+        const int k = static_cast<int>(sd / ad * 64.0 + 0.5);
+        const long double c = k * 0.015625L;
+        r = HalfPiFull - AtanAbout(k, (s - c * a) / (a + c * s));
+    }
     return static_cast<double>(x < 0 ? -r : r);
 }
 
@@ -223,8 +235,15 @@ double ModReal(uint16_t n, double x)
 {
     if (n == 0) return x;
     const long double m = n;
-    // FloorInt(x) mod n, with the sign of the dividend (C's fmod), exact.
-    const long double c = std::fmod(FloorExt(x), m);
+    // FloorInt(x) mod n, with the sign of the dividend (C's fmod), exact: in
+    // 64-bit integers where the floor fits them.
+    long double c;
+    if (std::fabs(x) < 4503599627370496.0) {  // 2^52
+        const int64_t t = static_cast<int64_t>(x);  // toward zero
+        c = static_cast<long double>((x < 0 ? t - 1 : t) % n);
+    } else {
+        c = std::fmod(FloorExt(x), m);
+    }
     const long double f = FracFloor(x);
     if (x >= 0) return static_cast<double>(c + f);
     return static_cast<double>(c != 0 ? f + c + m : f + c);
