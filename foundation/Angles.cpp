@@ -54,6 +54,9 @@ constexpr double Cos4 = 1.0 / 24, Cos6 = -1.0 / 720, Cos8 = 1.0 / 40320,
 // then the subtraction of j/64, exact by Sterbenz's lemma).
 double SinCosDeg(double x, unsigned quadrantShift)
 {
+    // Zero (of either sign) gives what the steps below give for it (+0 and 1),
+    // without them: the Sun's own reduction asks for it every time.
+    if (x == 0.0) return quadrantShift ? 1.0 : 0.0;
     const long double y = static_cast<long double>(x) * DegToRadExt;
     const double qd = x * (1.0 / 90.0);
     if (!(std::fabs(qd) < 2147483647.0))  // huge, infinite or NaN
