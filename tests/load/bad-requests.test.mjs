@@ -304,6 +304,14 @@ test('broken HTTP gets the HTTP layer\'s answers', async () => {
     assert.equal(statusOf(await answer('GET / HTTP/9.9\r\nHost: x\r\n\r\n')), '505');
     assert.equal(statusOf(await answer(
         'POST /EXEC/1/x HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\nConnection: close\r\n\r\n')), '400');
+    // Two lengths make the end of the body ambiguous: refused, for equal
+    // lengths too.
+    for (const [a, b] of [[1, 2], [2, 2]]) {
+        const data = await answer(`POST /EXEC/1/x HTTP/1.1\r\nHost: x\r\nContent-Length: ${a}\r\n` +
+                                  `Content-Length: ${b}\r\n\r\nab`);
+        assert.equal(statusOf(data), '400', data.slice(0, 200));
+        assert.ok(data.endsWith('\r\n\r\nBad Request: more than one Content-Length'), data);
+    }
     assert.equal(statusOf(await answer(
         `GET / HTTP/1.1\r\nHost: x\r\nX-Big: ${'a'.repeat(70000)}\r\nConnection: close\r\n\r\n`)), '431');
     assert.equal(statusOf(await answer(

@@ -2,15 +2,14 @@
 // on a free port of 127.0.0.1 and stopped by SIGTERM to its own process id,
 // plain HTTP requests with a bound on their time, the calculator's form as a
 // post body, readers of the page (form address, report lines, field values),
-// and readers of the server process (resident memory, what its threads wait
-// on). Node built-ins only.
+// and the server process's resident memory. Node built-ins only.
 //
 // Environment:
 //   PL_BUILD_DIR  build folder (default "build", relative to the repository root)
 //   PL_SERVER     server binary (default <PL_BUILD_DIR>/server/pricelevels-server)
 
 import { spawn } from 'node:child_process';
-import { accessSync, constants, readFileSync, readdirSync } from 'node:fs';
+import { accessSync, constants, readFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
 import path from 'node:path';
@@ -135,6 +134,18 @@ export async function spawnServer({ binary = serverPath, args = [], cwd, env, ti
     });
 }
 
+// Waits until done() holds (checked every 10 ms), e.g. a line of the server
+// on its stdout; fails after limitMs naming what was awaited.
+export async function waitForOutput(server, done, limitMs, what) {
+    const t0 = Date.now();
+    while (!done()) {
+        if (Date.now() - t0 > limitMs) {
+            throw new Error(`no ${what} within ${limitMs} ms; stdout: ${server.output().stdout}`);
+        }
+        await sleep(10);
+    }
+}
+
 // Starts the server and fails unless it serves.
 export async function startServer(options = {}) {
     const server = await spawnServer(options);
@@ -254,12 +265,14 @@ export function inputValue(text, name) {
     return m ? htmlUnescape(m[1]) : null;
 }
 
-// Posts a click to the session page `action`. Resolves to { response,
+// Posts a click to the session page `action` (headers are added to the
+// form's). Resolves to { response,
 // action (the page's next address), report }; fails unless the answer is the
 // session's page (status 200, same session, next page number).
-export async function click(port, action, inputs, { agent = false, body } = {}) {
+export async function click(port, action, inputs, { agent = false, body, headers = {} } = {}) {
     const response = await request(port, {
-        method: 'POST', path: action, headers: formHeaders, body: body ?? clickBody(inputs), agent,
+        method: 'POST', path: action, headers: { ...formHeaders, ...headers },
+        body: body ?? clickBody(inputs), agent,
     });
     const next = formAction(response.text);
     const report = reportText(response.text);
@@ -277,41 +290,6 @@ export function residentKiB(pid) {
     const m = /^VmRSS:\s+(\d+) kB$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
     if (!m) throw new Error(`no VmRSS in /proc/${pid}/status`);
     return Number(m[1]);
-}
-
-// What each thread of a process is doing: for a thread blocked in a system
-// call, its number and first two arguments; for a running one, "running".
-// Reads /proc/<pid>/task/*/syscall (the test process is the server's parent,
-// so it may read them).
-export function threadSyscalls(pid) {
-    const out = [];
-    for (const tid of readdirSync(`/proc/${pid}/task`)) {
-        let line;
-        try {
-            line = readFileSync(`/proc/${pid}/task/${tid}/syscall`, 'utf8').trim();
-        } catch {
-            continue; // the thread ended
-        }
-        const [nr, arg0, arg1] = line.split(' ');
-        out.push({ tid, nr, arg0, arg1 });
-    }
-    return out;
-}
-
-// Number of the futex system call.
-const FutexSyscall = { x64: '202', arm64: '98' }[process.arch];
-
-// The largest number of threads blocked on one and the same mutex (a futex
-// wait without a bit set: operation FUTEX_WAIT | FUTEX_PRIVATE_FLAG = 0x80).
-// Threads idle in a condition variable wait with a bit set (0x189 / 0x89)
-// and are not counted.
-export function mostMutexWaiters(pid) {
-    if (!FutexSyscall) throw new Error(`futex system call number unknown on ${process.arch}`);
-    const counts = new Map();
-    for (const t of threadSyscalls(pid)) {
-        if (t.nr === FutexSyscall && t.arg1 === '0x80') counts.set(t.arg0, (counts.get(t.arg0) ?? 0) + 1);
-    }
-    return Math.max(0, ...counts.values());
 }
 
 // Runs task(i) for i = 0..count-1 with at most `limit` running at once.

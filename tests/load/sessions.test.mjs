@@ -19,7 +19,10 @@ const MaxRounds = 40;        // ...or after this many clicks per session
 const TimeoutMinutes = 0.1;  // sessions end 6 s after their last request
 const SweepSeconds = 0.5;
 // Memory after expiry may exceed the baseline by this much (fragmentation of
-// the allocator's pools).
+// the allocator's pools). The baseline is taken after a first round of the
+// same load has expired: that round brings the pools and caches of the 48
+// worker threads to their working size once for the life of the process
+// (about 18 MiB over a fresh process), which is no memory of sessions.
 const ToleranceKiB = 8 * 1024;
 
 let server;
