@@ -200,7 +200,7 @@ test('200 sessions clicking at once get the reports their inputs give alone; no 
 
 test('the server\'s memory returns to its baseline after the sessions expire', (t) => {
     const { load, coldKiB, baselineKiB, afterKiB } = loadRun();
-    t.diagnostic(`resident memory: ${coldKiB} KiB before any load, ${baselineKiB} KiB after the ` +
+    t.diagnostic(`resident memory: ${coldKiB} KiB after the clicks alone, ${baselineKiB} KiB after the ` +
                  `first round expired (baseline), ${load.peakKiB} KiB at the peak, ${afterKiB} KiB ` +
                  `after expiry (tolerance ${ToleranceKiB} KiB)`);
     assert.ok(afterKiB <= baselineKiB + ToleranceKiB,
