@@ -1,0 +1,90 @@
+// Posts of bodies up to the 4 MiB bound cost memory only while they are
+// served and while their session keeps the posted text: after the sessions
+// have expired the server's resident memory is back at its baseline.
+
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+
+import {
+    SessionNotFoundText, click, clickBody, formAction, formHeaders, inputValue, request,
+    residentKiB, runLimited, sleep, startServer, startSession,
+} from './harness.mjs';
+
+const BodyBound = 4 << 20;
+const InFlight = 32;
+const Sessions = 32;
+const PostsPerSession = 3;
+const TimeoutMinutes = 0.05;  // sessions end 3 s after their last request
+const SweepSeconds = 0.5;
+// Memory after expiry may exceed the baseline by this much.
+const ToleranceKiB = 8 * 1024;
+
+let server;
+before(async () => {
+    server = await startServer({
+        args: ['--session-timeout', String(TimeoutMinutes), '--sweep-interval', String(SweepSeconds)],
+    });
+});
+after(async () => { await server?.stop(); });
+
+// Sessions that each click `rounds` times with `post(session, round)`,
+// 32 requests in flight; then their expiry. Resolves to the peak memory.
+async function roundOfSessions(post, rounds) {
+    const port = server.port;
+    const actions = await runLimited(Sessions, InFlight, () => startSession(port));
+    let peakKiB = 0;
+    for (let round = 0; round < rounds; ++round) {
+        await runLimited(Sessions, InFlight, async (s) => {
+            actions[s] = await post(actions[s], round);
+            peakKiB = Math.max(peakKiB, residentKiB(server.pid));
+        });
+    }
+    await sleep(TimeoutMinutes * 60000 + SweepSeconds * 1000 + 1500);
+    const alive = await runLimited(Sessions, InFlight, async (s) => {
+        const r = await request(port, { path: actions[s] });
+        return !(r.status === 404 && r.text.includes(SessionNotFoundText));
+    });
+    assert.equal(alive.filter(Boolean).length, 0, 'every session has expired');
+    return peakKiB;
+}
+
+async function settledKiB() {
+    let least = residentKiB(server.pid);
+    for (let i = 0; i < 10; ++i) {
+        await sleep(100);
+        least = Math.min(least, residentKiB(server.pid));
+    }
+    return least;
+}
+
+test('after posts of 4 MiB bodies and the expiry of their sessions memory is back at its baseline',
+     { timeout: 90000 }, async (t) => {
+    const port = server.port;
+    // Baseline: after the same sessions have clicked with ordinary bodies
+    // and expired (every worker thread has served requests).
+    await roundOfSessions(async (action) => (await click(port, action, {})).action, PostsPerSession);
+    const baselineKiB = await settledKiB();
+
+    // Bodies of exactly 4 MiB: the price field holds the rest of the bound.
+    const head = clickBody().replace('IWEdit1=1000', 'IWEdit1=');
+    const price = '7'.repeat(BodyBound - head.length);
+    const body = head.replace('IWEdit1=', `IWEdit1=${price}`);
+    const peakKiB = await roundOfSessions(async (action) => {
+        const r = await request(port, { method: 'POST', path: action, headers: formHeaders, body });
+        const next = formAction(r.text);
+        assert.equal(r.status, 200);
+        assert.ok(next, 'the session page answers');
+        assert.equal(inputValue(r.text, 'IWEdit1').length, price.length, 'the field comes back whole');
+        return next;
+    }, PostsPerSession);
+    const afterKiB = await settledKiB();
+
+    t.diagnostic(`${Sessions * PostsPerSession} posts of 4 MiB, ${InFlight} in flight; resident memory: ` +
+                 `${baselineKiB} KiB baseline, ${peakKiB} KiB at the peak, ${afterKiB} KiB after expiry ` +
+                 `(tolerance ${ToleranceKiB} KiB)`);
+    assert.ok(peakKiB - baselineKiB >= Sessions * 4 * 1024,
+              `the sessions held their texts (peak ${peakKiB} KiB)`);
+    assert.ok(afterKiB <= baselineKiB + ToleranceKiB,
+              `resident memory after expiry ${afterKiB} KiB, baseline ${baselineKiB} KiB, ` +
+              `tolerance ${ToleranceKiB} KiB (peak ${peakKiB} KiB)`);
+});
