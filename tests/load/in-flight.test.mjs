@@ -78,8 +78,8 @@ test('SIGTERM with 32 requests in flight answers them all and ends with exit cod
     assert.ok(stopMs < 5000, `stopped in ${stopMs} ms`);
     assert.match(server.output().stdout, /pricelevels-server: stopped\n$/);
     const results = await Promise.allSettled(held);
-    for (const [i, s] of results.entries()) {
-        assert.equal(s.status, 'fulfilled', `request ${i} is answered: ${s.reason}`);
-        assert.equal(s.value.report, alone, `request ${i}`);
-    }
+    const lost = results.map((s, i) => [i, s]).filter(([, s]) => s.status !== 'fulfilled');
+    assert.deepEqual(lost.map(([i, s]) => `${i}: ${s.reason.message}`), [],
+                     `every request in flight is answered (${lost.length} of 32 lost)`);
+    for (const [i, s] of results.entries()) assert.equal(s.value.report, alone, `request ${i}`);
 });
