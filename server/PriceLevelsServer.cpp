@@ -8,6 +8,7 @@
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
@@ -340,6 +341,18 @@ private:
 
 TWorkerPool Workers;
 
+// Requests handed to the workers whose answer is not yet sent; stopping
+// waits for them, so that SIGTERM answers every request in flight.
+std::mutex InFlightLock;
+std::condition_variable InFlightDone;
+std::size_t InFlight = 0;
+
+void WaitForAnswersInFlight(std::chrono::seconds limit)
+{
+    std::unique_lock<std::mutex> lock(InFlightLock);
+    InFlightDone.wait_for(lock, limit, [] { return InFlight == 0; });
+}
+
 MHD_Result QueueText(MHD_Connection* connection, unsigned status, const char* text)
 {
     MHD_Response* response = MHD_create_response_from_buffer(
@@ -456,6 +469,10 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         r->Path = url ? url : "";
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, r);
         MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &CollectArgument, r);
+        {
+            std::lock_guard<std::mutex> lock(InFlightLock);
+            ++InFlight;
+        }
         MHD_suspend_connection(connection);
         Workers.Submit(r);
         return MHD_YES;
@@ -479,7 +496,12 @@ void RequestCompleted(void* cls, MHD_Connection* connection, void** context,
     (void)cls;
     (void)connection;
     (void)code;
-    delete static_cast<TRequest*>(*context);
+    auto* r = static_cast<TRequest*>(*context);
+    if (r && r->Dispatched) {
+        std::lock_guard<std::mutex> lock(InFlightLock);
+        if (--InFlight == 0) InFlightDone.notify_all();
+    }
+    delete r;
     *context = nullptr;
 }
 
@@ -570,6 +592,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    // Blocks of 128 KiB and more (posted bodies, pages with long reports) come
+    // from the system and go back to it when freed; without a fixed
+    // threshold the allocator raises it after the first such block and the
+    // memory of 4 MiB posts stays with the process after their sessions end.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     Workers.Start(WorkerCount);
     const unsigned flags = MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD |
                            MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG |
@@ -610,6 +637,7 @@ int main(int argc, char** argv)
     // Stop taking connections, finish the requests in the workers, close.
     MHD_quiesce_daemon(daemon);
     Workers.Stop();
+    WaitForAnswersInFlight(std::chrono::seconds(10));
     MHD_stop_daemon(daemon);
     Module.TerminateExtension(0);
     dlclose(Module.Handle);
