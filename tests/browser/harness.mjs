@@ -8,23 +8,15 @@
 //   PL_SERVER     server binary (default <PL_BUILD_DIR>/server/pricelevels-server)
 //   PL_CHROMIUM   browser binary (default the first chromium on PATH)
 
-import { spawn } from 'node:child_process';
 import { accessSync, constants, mkdirSync, mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
 import { chromium } from 'playwright-core';
 
-export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+import { buildDir, startServer as startServerProcess } from '../support/server.mjs';
 
-function fromRoot(p) {
-    return path.isAbsolute(p) ? p : path.join(repoRoot, p);
-}
-
-export const buildDir = fromRoot(process.env.PL_BUILD_DIR || 'build');
-export const serverPath = fromRoot(
-    process.env.PL_SERVER || path.join(buildDir, 'server', 'pricelevels-server'));
+export { buildDir, repoRoot, serverPath } from '../support/server.mjs';
 export const artifactsDir = path.join(buildDir, 'artifacts');
 
 export function artifactPath(name) {
@@ -34,63 +26,12 @@ export function artifactPath(name) {
 
 // ---- The server
 
-// Starts the server on a free port of 127.0.0.1 and waits for the address it
-// prints. extraArgs go on its command line; env is added to the environment.
+// Starts the server on a free port of 127.0.0.1 (tests/support/server.mjs)
+// and adds the address the browser opens. extraArgs go on its command line;
+// env is added to the environment.
 export async function startServer({ extraArgs = [], env = {} } = {}) {
-    accessSync(serverPath, constants.X_OK);
-    const child = spawn(serverPath, ['--port', '0', '--bind', '127.0.0.1', ...extraArgs], {
-        env: { ...process.env, ...env },
-        stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    let stdout = '';
-    let stderr = '';
-    child.stdout.setEncoding('utf8');
-    child.stderr.setEncoding('utf8');
-    child.stderr.on('data', (s) => { stderr += s; });
-    const exited = new Promise((resolve) => {
-        child.on('exit', (code, signal) => resolve({ code, signal }));
-    });
-
-    const url = await new Promise((resolve, reject) => {
-        const timer = setTimeout(() => {
-            reject(new Error(`server printed no address within 20 s; stdout: ${stdout} stderr: ${stderr}`));
-        }, 20000);
-        child.stdout.on('data', (s) => {
-            stdout += s;
-            const m = /serving (http:\/\/\S+?)\/?\s/.exec(stdout);
-            if (m) {
-                clearTimeout(timer);
-                resolve(m[1]);
-            }
-        });
-        child.on('error', (e) => { clearTimeout(timer); reject(e); });
-        exited.then(({ code, signal }) => {
-            clearTimeout(timer);
-            reject(new Error(`server ended before serving (code ${code}, signal ${signal}); stderr: ${stderr}`));
-        });
-    });
-
-    return {
-        url,                 // e.g. http://127.0.0.1:40123 (no trailing slash)
-        pid: child.pid,
-        output: () => ({ stdout, stderr }),
-        // Sends SIGTERM to the server's own process id and waits for its end;
-        // resolves to its exit code and signal.
-        async stop() {
-            if (child.exitCode !== null || child.signalCode !== null) return exited;
-            process.kill(child.pid, 'SIGTERM');
-            let timer;
-            const timeout = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 10000); });
-            const result = await Promise.race([exited, timeout]);
-            clearTimeout(timer);
-            if (result === null) {
-                process.kill(child.pid, 'SIGKILL');
-                await exited;
-                throw new Error(`server ${child.pid} did not stop within 10 s of SIGTERM`);
-            }
-            return result;
-        },
-    };
+    const server = await startServerProcess({ args: extraArgs, env });
+    return { ...server, url: `http://127.0.0.1:${server.port}` };  // no trailing slash
 }
 
 // ---- The browser

@@ -1,31 +1,18 @@
-// Shared pieces of the load and fault tests: the calculator's server started
-// on a free port of 127.0.0.1 and stopped by SIGTERM to its own process id,
-// plain HTTP requests with a bound on their time, the calculator's form as a
-// post body, readers of the page (form address, report lines, field values),
-// and the server process's resident memory. Node built-ins only.
-//
-// Environment:
-//   PL_BUILD_DIR  build folder (default "build", relative to the repository root)
-//   PL_SERVER     server binary (default <PL_BUILD_DIR>/server/pricelevels-server)
+// Shared pieces of the load and fault tests: the calculator's server (from
+// tests/support/server.mjs), plain HTTP requests with a bound on their time,
+// the calculator's form as a post body, readers of the page (form address,
+// report lines, field values), and the server process's resident memory.
+// Node built-ins only.
 
-import { spawn } from 'node:child_process';
-import { accessSync, constants, readFileSync } from 'node:fs';
+import { readFileSync } from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
-import path from 'node:path';
-import { fileURLToPath } from 'node:url';
 
-export const repoRoot = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+import { sleep } from '../support/server.mjs';
 
-function fromRoot(p) {
-    return path.isAbsolute(p) ? p : path.join(repoRoot, p);
-}
-
-export const buildDir = fromRoot(process.env.PL_BUILD_DIR || 'build');
-export const serverPath = fromRoot(
-    process.env.PL_SERVER || path.join(buildDir, 'server', 'pricelevels-server'));
-// The module the server loads from its own folder.
-export const modulePath = path.join(path.dirname(serverPath), 'libpricelevels.so');
+export {
+    buildDir, modulePath, repoRoot, serverPath, sleep, spawnServer, startServer, waitForOutput,
+} from '../support/server.mjs';
 
 // A user agent that the calculator accepts (a Gecko browser).
 export const BrowserAgent =
@@ -39,122 +26,6 @@ export const TooManySessionsText =
     'The server has reached its limit of open sessions. Please try again later.';
 export const UnsupportedBrowserText = 'Your browser is not supported. Supported browsers:';
 export const NoFitsText = 'No fits, try to increase the Range';
-
-export function sleep(ms) {
-    return new Promise((resolve) => setTimeout(resolve, ms));
-}
-
-// ---- The server
-
-// Servers started by this process and not yet stopped; killed when the test
-// process ends early, so that no server outlives its test.
-const liveServers = new Set();
-process.on('exit', () => {
-    for (const pid of liveServers) {
-        try {
-            process.kill(pid, 'SIGKILL');
-        } catch {
-            // already gone
-        }
-    }
-});
-for (const signal of ['SIGINT', 'SIGTERM']) {
-    process.on(signal, () => process.exit(128 + (signal === 'SIGINT' ? 2 : 15)));
-}
-
-// Spawns a server binary with args (env is added to the environment) and
-// collects its output. Resolves, for a
-// server that starts, to { serving: true, port, ... } once it has printed its
-// address, and for one that ends first to { serving: false, code, signal, ... }.
-// Either way within timeoutMs, else rejects (after killing the process).
-export async function spawnServer({ binary = serverPath, args = [], cwd, env, timeoutMs = 20000 } = {}) {
-    accessSync(binary, constants.X_OK);
-    const child = spawn(binary, ['--port', '0', '--bind', '127.0.0.1', ...args], {
-        cwd,
-        env: env ? { ...process.env, ...env } : process.env,
-        stdio: ['ignore', 'pipe', 'pipe'],
-    });
-    liveServers.add(child.pid);
-    let stdout = '';
-    let stderr = '';
-    child.stdout.setEncoding('utf8');
-    child.stderr.setEncoding('utf8');
-    child.stderr.on('data', (s) => { stderr += s; });
-    const exited = new Promise((resolve) => {
-        child.on('exit', (code, signal) => {
-            liveServers.delete(child.pid);
-            resolve({ code, signal });
-        });
-    });
-    const output = () => ({ stdout, stderr });
-
-    const server = {
-        pid: child.pid,
-        output,
-        exited,
-        // Sends SIGTERM and waits for the end (SIGKILL after 10 s, which
-        // fails the call). Resolves to { code, signal }.
-        async stop() {
-            if (child.exitCode !== null || child.signalCode !== null) return exited;
-            process.kill(child.pid, 'SIGTERM');
-            let timer;
-            const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 10000); });
-            const result = await Promise.race([exited, late]);
-            clearTimeout(timer);
-            if (result === null) {
-                process.kill(child.pid, 'SIGKILL');
-                await exited;
-                throw new Error(`server ${child.pid} did not stop within 10 s of SIGTERM`);
-            }
-            return result;
-        },
-    };
-
-    return new Promise((resolve, reject) => {
-        const timer = setTimeout(() => {
-            process.kill(child.pid, 'SIGKILL');
-            reject(new Error(`server neither served nor ended within ${timeoutMs} ms; ` +
-                             `stdout: ${stdout} stderr: ${stderr}`));
-        }, timeoutMs);
-        child.stdout.on('data', (s) => {
-            stdout += s;
-            const m = /serving http:\/\/127\.0\.0\.1:(\d+)\//.exec(stdout);
-            if (m) {
-                clearTimeout(timer);
-                resolve({ ...server, serving: true, port: Number(m[1]) });
-            }
-        });
-        child.on('error', (e) => { clearTimeout(timer); reject(e); });
-        exited.then(async ({ code, signal }) => {
-            clearTimeout(timer);
-            // Let the pipes deliver the last output.
-            await sleep(50);
-            resolve({ ...server, serving: false, code, signal });
-        });
-    });
-}
-
-// Waits until done() holds (checked every 10 ms), e.g. a line of the server
-// on its stdout; fails after limitMs naming what was awaited.
-export async function waitForOutput(server, done, limitMs, what) {
-    const t0 = Date.now();
-    while (!done()) {
-        if (Date.now() - t0 > limitMs) {
-            throw new Error(`no ${what} within ${limitMs} ms; stdout: ${server.output().stdout}`);
-        }
-        await sleep(10);
-    }
-}
-
-// Starts the server and fails unless it serves.
-export async function startServer(options = {}) {
-    const server = await spawnServer(options);
-    if (!server.serving) {
-        throw new Error(`server ended before serving (code ${server.code}, signal ${server.signal}); ` +
-                        `stderr: ${server.output().stderr}`);
-    }
-    return server;
-}
 
 // ---- Requests
 
