@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the server need (idempotent).
+# Installs the Debian packages the build, the server and the tests need
+# (idempotent). With --server, only what building and running the server
+# takes (no fuzzing compiler, browser or Node.js).
 set -euo pipefail
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev
-          libmicrohttpd-dev pkg-config python3 curl
-          clang libclang-rt-14-dev          # fuzzing
-          chromium fonts-liberation)        # browser tests
+          libmicrohttpd-dev pkg-config python3)
+if [ "${1:-}" != --server ]; then
+  packages+=(curl
+             clang libclang-rt-14-dev          # fuzzing
+             chromium fonts-liberation)        # browser tests
+fi
+SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+export DEBIAN_FRONTEND=noninteractive
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 if [ ${#missing[@]} -gt 0 ]; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-  export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 # Node.js and npm drive the browser and load tests; use the machine's own when present.
-if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
-  SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"
+if [ "${1:-}" != --server ] && { ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; }; then
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends nodejs npm
 fi

@@ -4,7 +4,7 @@
 # server, e.g. --port 8081 --bind 0.0.0.0 --session-timeout 10.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+bash tools/install-deps.sh --server
 build=${PL_BUILD_DIR:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release
 cmake --build "$build" -j "$(nproc)" --target pricelevels-server
