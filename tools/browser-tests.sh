@@ -34,7 +34,7 @@ fi
 mkdir -p "$PL_BUILD_DIR/artifacts"
 start=$(date +%s%N)
 status=0
-node --test --test-reporter=spec tests/browser/ || status=$?
+node --test tests/browser/ || status=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 printf 'browser-tests: %d.%01d s, exit %d; screenshots in %s/artifacts\n' \
   $((ms / 1000)) $((ms % 1000 / 100)) "$status" "$PL_BUILD_DIR"

@@ -25,7 +25,7 @@ fi
 
 start=$(date +%s%N)
 status=0
-node --test --test-reporter=spec tests/load/ || status=$?
+node --test tests/load/ || status=$?
 ms=$(( ($(date +%s%N) - start) / 1000000 ))
 printf 'load-tests: %d.%01d s, exit %d\n' $((ms / 1000)) $((ms % 1000 / 100)) "$status"
 exit "$status"
