@@ -10,8 +10,9 @@
 void PolarToCartesianVel(double L, double B, double R, double dL, double dB, double dR,
                          double& X, double& Y, double& Z, double& VX, double& VY, double& VZ)
 {
-    const double sinL = SinDeg(L), cosL = CosDeg(L);
-    const double sinB = SinDeg(B), cosB = CosDeg(B);
+    double sinL, cosL, sinB, cosB;
+    SinCosDeg(L, sinL, cosL);
+    SinCosDeg(B, sinB, cosB);
 
     X = R * cosB * cosL;
     Y = R * cosB * sinL;

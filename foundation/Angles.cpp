@@ -44,23 +44,23 @@ constexpr double Sin3 = -1.0 / 6, Sin5 = 1.0 / 120, Sin7 = -1.0 / 5040, Sin9 = 1
 constexpr double Cos4 = 1.0 / 24, Cos6 = -1.0 / 720, Cos8 = 1.0 / 40320,
                  Cos10 = -1.0 / 3628800;
 
-// Sine (quadrantShift 0) or cosine (quadrantShift 1) of y = x DegToRadExt
-// radians in extended precision, rounded to double.
+// Reduction of y = x DegToRadExt radians for the kernels below:
 // y = q pi/2 + j/64 + b with integers q, j and |b| <= 1/128 + (a little);
 // sin(j/64 + b) = P + (P (cos b - 1) + Q sin b) with P, Q the sine and the
 // cosine of j/64 for even quadrants, the cosine and minus the sine for odd
 // ones (then the sign of the quadrant). q and j are found from x in double:
 // only b has to be exact, and it is (Cody-Waite with the three parts of pi/2,
 // then the subtraction of j/64, exact by Sterbenz's lemma).
-double SinCosDeg(double x, unsigned quadrantShift)
+// Valid for finite nonzero x with |x / 90| < 2^31 - 1.
+struct TDegReduction {
+    unsigned q;          // quadrant count q (mod 2^32)
+    int j, minusJ;       // table indices of j/64 and -j/64
+    long double sinB;    // sin b
+    long double cosBM1;  // cos b - 1
+};
+
+inline TDegReduction ReduceDeg(double x, long double y, double qd)
 {
-    // Zero (of either sign) gives what the steps below give for it (+0 and 1),
-    // without them: the Sun's own reduction asks for it every time.
-    if (x == 0.0) return quadrantShift ? 1.0 : 0.0;
-    const long double y = static_cast<long double>(x) * DegToRadExt;
-    const double qd = x * (1.0 / 90.0);
-    if (!(std::fabs(qd) < 2147483647.0))  // huge, infinite or NaN
-        return static_cast<double>(quadrantShift ? std::cos(y) : std::sin(y));
     const double qr = (qd + RoundShift) - RoundShift;
     const double rDeg = x - 90.0 * qr;  // exact; |rDeg| <= 45 (and a little)
     const double jr = (rDeg * (64.0 * DegToRad) + RoundShift) - RoundShift;
@@ -69,22 +69,44 @@ double SinCosDeg(double x, unsigned quadrantShift)
     b -= q * HalfPi2;
     b -= q * HalfPi3;
     b -= static_cast<long double>(jr * 0.015625);
-    const unsigned quadrant =
-        (static_cast<unsigned>(static_cast<int64_t>(qr)) + quadrantShift) & 3u;
-    const int j = static_cast<int>(jr) + AngleTableSinCosMax;
-    const int minusJ = 2 * AngleTableSinCosMax - j;
-    const bool odd = (quadrant & 1u) != 0;
-    const long double P = odd ? AngleTableCosHi[j] : AngleTableSinHi[j];
-    const double PLo = odd ? AngleTableCosLo[j] : AngleTableSinLo[j];
-    const long double Q = odd ? AngleTableSinHi[minusJ] : AngleTableCosHi[j];
+    TDegReduction r;
+    r.q = static_cast<unsigned>(static_cast<int64_t>(qr));
+    r.j = static_cast<int>(jr) + AngleTableSinCosMax;
+    r.minusJ = 2 * AngleTableSinCosMax - r.j;
     const double bd = static_cast<double>(b);
     const double z = bd * bd;
     const double sinTail = bd * z * (Sin3 + z * (Sin5 + z * (Sin7 + z * Sin9)));
     const double cosTail = z * z * (Cos4 + z * (Cos6 + z * (Cos8 + z * Cos10)));
-    const long double sinB = b + sinTail;
-    const long double cosBMinus1 = cosTail - 0.5L * (b * b);
-    const double r = static_cast<double>(P + ((PLo + P * cosBMinus1) + Q * sinB));
+    r.sinB = b + sinTail;
+    r.cosBM1 = cosTail - 0.5L * (b * b);
+    return r;
+}
+
+// sin(quadrant pi/2 + j/64 + b) from the reduction, rounded to double.
+inline double SineInQuadrant(const TDegReduction& red, unsigned quadrant)
+{
+    quadrant &= 3u;
+    const bool odd = (quadrant & 1u) != 0;
+    const long double P = odd ? AngleTableCosHi[red.j] : AngleTableSinHi[red.j];
+    const double PLo = odd ? AngleTableCosLo[red.j] : AngleTableSinLo[red.j];
+    const long double Q = odd ? AngleTableSinHi[red.minusJ] : AngleTableCosHi[red.j];
+    const double r = static_cast<double>(P + ((PLo + P * red.cosBM1) + Q * red.sinB));
     return (quadrant & 2u) ? -r : r;
+}
+
+// Sine (quadrantShift 0) or cosine (quadrantShift 1) of y = x DegToRadExt
+// radians in extended precision, rounded to double.
+double SinOrCosDeg(double x, unsigned quadrantShift)
+{
+    // Zero (of either sign) gives what the steps below give for it (+0 and 1),
+    // without them: the Sun's own reduction asks for it every time.
+    if (x == 0.0) return quadrantShift ? 1.0 : 0.0;
+    const long double y = static_cast<long double>(x) * DegToRadExt;
+    const double qd = x * (1.0 / 90.0);
+    if (!(std::fabs(qd) < 2147483647.0))  // huge, infinite or NaN
+        return static_cast<double>(quadrantShift ? std::cos(y) : std::sin(y));
+    const TDegReduction red = ReduceDeg(x, y, qd);
+    return SineInQuadrant(red, red.q + quadrantShift);
 }
 
 // Taylor coefficients of atan u - u.
@@ -136,12 +158,31 @@ long double AtanExt(long double t)
 
 double SinDeg(double x)
 {
-    return SinCosDeg(x, 0);
+    return SinOrCosDeg(x, 0);
 }
 
 double CosDeg(double x)
 {
-    return SinCosDeg(x, 1);
+    return SinOrCosDeg(x, 1);
+}
+
+void SinCosDeg(double x, double& sinX, double& cosX)
+{
+    if (x == 0.0) {
+        sinX = 0.0;
+        cosX = 1.0;
+        return;
+    }
+    const long double y = static_cast<long double>(x) * DegToRadExt;
+    const double qd = x * (1.0 / 90.0);
+    if (!(std::fabs(qd) < 2147483647.0)) {  // huge, infinite or NaN
+        sinX = static_cast<double>(std::sin(y));
+        cosX = static_cast<double>(std::cos(y));
+        return;
+    }
+    const TDegReduction red = ReduceDeg(x, y, qd);
+    sinX = SineInQuadrant(red, red.q);
+    cosX = SineInQuadrant(red, red.q + 1u);
 }
 
 double ArcSinSafe(double x)

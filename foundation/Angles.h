@@ -16,6 +16,10 @@ double SinDeg(double x);
 // Cosine of x degrees (computed in extended precision).
 double CosDeg(double x);
 
+// Sine and cosine of x degrees with one reduction of x: sinX = SinDeg(x) and
+// cosX = CosDeg(x), bit for bit.
+void SinCosDeg(double x, double& sinX, double& cosX);
+
 // Arcsine in radians, -pi/2..pi/2. Arguments carried by rounding just past
 // 1 in magnitude are clamped to -1 or 1.
 double ArcSinSafe(double x);

@@ -88,13 +88,13 @@ void RaDecToEcliptic(double T, double RA, double Dec, double& longitude,
     TObliquityTrigMemo& memo = ObliquityTrigMemo;
     if (!memo.Holds(T)) {
         const double eps = TrueObliquity(T);
-        memo.Se = SinDeg(eps);
-        memo.Ce = CosDeg(eps);
+        SinCosDeg(eps, memo.Se, memo.Ce);
         memo.Keep(T);
     }
     const double se = memo.Se, ce = memo.Ce;
-    const double sr = SinDeg(RA), cr = CosDeg(RA);
-    const double sd = SinDeg(Dec), cd = CosDeg(Dec);
+    double sr, cr, sd, cd;
+    SinCosDeg(RA, sr, cr);
+    SinCosDeg(Dec, sd, cd);
     latitude = ArcSinSafe(sd * ce - cd * se * sr) * 57.29577951308232;
     longitude = ModReal(360, ArcTanXY(cd * sr * ce + sd * se, cd * cr) * 57.29577951308232);
 }
@@ -102,10 +102,13 @@ void RaDecToEcliptic(double T, double RA, double Dec, double& longitude,
 void PolarToCartesian(double R, double latitude, double longitude, double& X,
                       double& Y, double& Z)
 {
-    const double r = R * CosDeg(latitude);
-    X = r * CosDeg(longitude);
-    Y = r * SinDeg(longitude);
-    Z = R * SinDeg(latitude);
+    double sb, cb, sl, cl;
+    SinCosDeg(latitude, sb, cb);
+    SinCosDeg(longitude, sl, cl);
+    const double r = R * cb;
+    X = r * cl;
+    Y = r * sl;
+    Z = R * sb;
 }
 
 void CartesianToPolar(double X, double Y, double Z, double& R,
@@ -128,8 +131,7 @@ void EclipticToEquatorialVector(double T2000, double& /*X: unchanged*/, double& 
     if (!memo.Holds(T2000)) {
         const double t = T2000;
         const double eps = 23.43929111 - (46.815 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
-        memo.C = CosDeg(eps);
-        memo.S = SinDeg(eps);
+        SinCosDeg(eps, memo.S, memo.C);
         memo.Keep(T2000);
     }
     const double c = memo.C, s = memo.S;
@@ -174,11 +176,12 @@ void TopocentricEcliptic(double longitude, double latitude, double geoLatitude,
     const double sp = SinDeg(0.00244277 / distance);
     const double theta = 15.0 * LocalSiderealTime(T, geoLongitude);
     const double eps = TrueObliquity(T);
-    const double sl = SinDeg(longitude), cl = CosDeg(longitude);
-    const double sb = SinDeg(latitude), cb = CosDeg(latitude);
-    const double sf = SinDeg(geoLatitude), cf = CosDeg(geoLatitude);
-    const double st = SinDeg(theta), ct = CosDeg(theta);
-    const double se = SinDeg(eps), ce = CosDeg(eps);
+    double sl, cl, sb, cb, sf, cf, st, ct, se, ce;
+    SinCosDeg(longitude, sl, cl);
+    SinCosDeg(latitude, sb, cb);
+    SinCosDeg(geoLatitude, sf, cf);
+    SinCosDeg(theta, st, ct);
+    SinCosDeg(eps, se, ce);
     const double n = cl * cb - sp * cf * ct;
     topoLongitude = ModReal(360, ArcTanXY(sl * cb - sp * (sf * se + cf * ce * st), n) * radToDeg);
     const double num = CosDeg(topoLongitude) * (sb - sp * (sf * ce - cf * se * st));
