@@ -49,7 +49,10 @@ inline constexpr int PertTableMin = -10;
 inline constexpr int PertTableMax = 1;
 
 // Working state of one evaluation of one body's series. Lives for one call of the body's
-// position routine; every value starts at zero apart from T.
+// position routine; every value starts at zero apart from T, except the four tables: they
+// start undefined (not cleared: that costs more than a term does), and a body's routines
+// fill every entry their terms read (FillBodyTable, SetPerturberEntryZero,
+// FillPerturberTable or entries of their own).
 //   T:        Julian centuries from J2000.0.
 //   M1..M9:   mean anomalies (radians) of Mercury .. Pluto as the body's series defines them
 //             (the Earth's is M3); a body sets those it uses.
@@ -65,8 +68,8 @@ struct TSeriesState {
     double M1 = 0.0, M2 = 0.0, M3 = 0.0, M4 = 0.0, M5 = 0.0, M6 = 0.0, M7 = 0.0, M8 = 0.0,
            M9 = 0.0;
     double D = 0.0, A = 0.0, F = 0.0;
-    TMultipleTable<BodyTableMin, BodyTableMax> BodyCos{}, BodySin{};
-    TMultipleTable<PertTableMin, PertTableMax> PertCos{}, PertSin{};
+    TMultipleTable<BodyTableMin, BodyTableMax> BodyCos, BodySin;
+    TMultipleTable<PertTableMin, PertTableMax> PertCos, PertSin;
     double U = 0.0, V = 0.0;
     double DL = 0.0, DR = 0.0, DB = 0.0;
 
