@@ -278,6 +278,9 @@ double FracFloor(double x)
 double ModReal(uint16_t n, double x)
 {
     if (n == 0) return x;
+    // Already reduced: the floor is below n and the sum below gives x itself
+    // (zeros go the full way: -0 gives +0).
+    if (x > 0.0 && x < n) return x;
     const long double m = n;
     // FloorInt(x) mod n, with the sign of the dividend (C's fmod), exact: in
     // 64-bit integers where the floor fits them.
