@@ -36,8 +36,7 @@ void PlanetRates(double T, int32_t code, double& dL, double& dB, double& dR)
     double c1 = 0.0, s1 = 0.0;  // cos M, sin M
     auto anomaly = [&](double m0, double m1) {
         const double M = SeriesArgument(m0, m1, T);
-        c1 = std::cos(M);
-        s1 = std::sin(M);
+        MeanAnomalyCosSin(M, c1, s1);
     };
     // cos kM, sin kM from cos M, sin M by the angle-addition recurrence.
     double c2 = 0.0, s2 = 0.0, c3 = 0.0, s3 = 0.0, c4 = 0.0, s4 = 0.0;
@@ -118,8 +117,10 @@ void ComputeSunVector(double T, double SL, double SB, double SR, TSunVector& v)
 {
     // The Sun's rates from the Earth's mean anomaly.
     const double M3 = SeriesArgument(0.9931266, 99.9973604, T);
-    const double dLS = 172.00 + 5.75 * std::sin(M3);
-    const double dRS = 2.87 * std::cos(M3);
+    double cM3, sM3;
+    MeanAnomalyCosSin(M3, cM3, sM3);
+    const double dLS = 172.00 + 5.75 * sM3;
+    const double dRS = 2.87 * cM3;
     const double dBS = 0.0;
     PolarToCartesianVel(SL, SB, SR, dLS, dBS, dRS, v.SX, v.SY, v.SZ, v.VSX, v.VSY, v.VSZ);
 }

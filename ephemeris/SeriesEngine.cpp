@@ -1,5 +1,33 @@
 #include "ephemeris/SeriesEngine.h"
 
+#include <bit>
+
+namespace {
+
+// MeanAnomalyCosSin's values of the last argument (per thread).
+struct TCosSinMemo {
+    bool Valid = false;
+    uint64_t X = 0;
+    double C = 0.0, S = 0.0;
+};
+thread_local TCosSinMemo CosSinMemo;
+
+}  // namespace
+
+void MeanAnomalyCosSin(double x, double& c, double& s)
+{
+    TCosSinMemo& memo = CosSinMemo;
+    const uint64_t bits = std::bit_cast<uint64_t>(x);
+    if (!memo.Valid || memo.X != bits) {
+        memo.C = std::cos(x);
+        memo.S = std::sin(x);
+        memo.X = bits;
+        memo.Valid = true;
+    }
+    c = memo.C;
+    s = memo.S;
+}
+
 void AddSeriesTerms(TSeriesState& state, std::span<const TSeriesTerm> terms)
 {
     for (const TSeriesTerm& term : terms)
@@ -10,8 +38,7 @@ void FillBodyTable(TSeriesState& state, double Mb, int kMin, int kMax)
 {
     state.BodyCos[0] = 1.0;
     state.BodySin[0] = 0.0;
-    state.BodyCos[1] = std::cos(Mb);
-    state.BodySin[1] = std::sin(Mb);
+    MeanAnomalyCosSin(Mb, state.BodyCos[1], state.BodySin[1]);
     for (int k = 1; k < kMax; ++k)
         CosSinOfSum(state.BodyCos[k], state.BodySin[k], state.BodyCos[1], state.BodySin[1],
                     state.BodyCos[k + 1], state.BodySin[k + 1]);

@@ -122,6 +122,11 @@ inline void AddSeriesTerm(TSeriesState& state, const TSeriesTerm& term)
 // Adds the terms of a table one by one, in order, with AddSeriesTerm.
 void AddSeriesTerms(TSeriesState& state, std::span<const TSeriesTerm> terms);
 
+// Cosine and sine of x radians, std::cos(x) and std::sin(x) bit for bit. The values of the
+// last x (by its exact bits) are kept per thread: FillBodyTable takes the body's mean
+// anomaly's through it, and the geocentric reduction asks for the same anomaly's again.
+void MeanAnomalyCosSin(double x, double& c, double& s);
+
 // Fills the body table from the body's own mean anomaly Mb (radians): entry 0 = (1, 0),
 // entry 1 = (cos Mb, sin Mb), entries 2..kMax by the recurrence of CosSinOfSum with entry 1,
 // then entries -1..kMin (kMin <= 0) by symmetry (cos(-k Mb) = cos(k Mb), sin(-k Mb) = -sin(k Mb)).
