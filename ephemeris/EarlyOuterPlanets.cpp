@@ -69,8 +69,10 @@ TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, dou
     const double W = 2 * P - 6 * Q + 3 * S;
     const double H = 2 * G - S;
 
-    const double cosH = CosDeg(H), sinH = SinDeg(H);
-    const double cos2H = CosDeg(2 * H), sin2H = SinDeg(2 * H);
+    double sinH, cosH;
+    SinCosDeg(H, sinH, cosH);
+    double sin2H, cos2H;
+    SinCosDeg(2 * H, sin2H, cos2H);
 
     // Each sine and cosine below is taken once and shared by the formulas.
     TOuterPerturbations p{};
@@ -78,12 +80,18 @@ TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, dou
         const double zeta = S - P;
         const double eta = S - Q;
         const double theta = G - S;
-        const double sinS = SinDeg(S), cosS = CosDeg(S);
-        const double sin2S = SinDeg(2 * S), cos2S = CosDeg(2 * S);
-        const double sinEta = SinDeg(eta), cosEta = CosDeg(eta);
-        const double sinTheta = SinDeg(theta), cosTheta = CosDeg(theta);
-        const double sin2Theta = SinDeg(2 * theta), cos2Theta = CosDeg(2 * theta);
-        const double sin3Theta = SinDeg(3 * theta), cos3Theta = CosDeg(3 * theta);
+        double sinS, cosS;
+        SinCosDeg(S, sinS, cosS);
+        double sin2S, cos2S;
+        SinCosDeg(2 * S, sin2S, cos2S);
+        double sinEta, cosEta;
+        SinCosDeg(eta, sinEta, cosEta);
+        double sinTheta, cosTheta;
+        SinCosDeg(theta, sinTheta, cosTheta);
+        double sin2Theta, cos2Theta;
+        SinCosDeg(2 * theta, sin2Theta, cos2Theta);
+        double sin3Theta, cos3Theta;
+        SinCosDeg(3 * theta, sin3Theta, cos3Theta);
 
         p.dL = 0.001 * ((82.222 - 6.833 * v) * cosH + (864.319 - 1.583 * v) * sinH
                         + 36.017 * sin2H - 3.019 * cos2H + 8.122 * SinDeg(W));
@@ -107,8 +115,10 @@ TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, dou
         const double zeta = G - P;
         const double eta = G - Q;
         const double theta = G - S;
-        const double sinG = SinDeg(G), cosG = CosDeg(G);
-        const double sin2Theta = SinDeg(2 * theta), cos2Theta = CosDeg(2 * theta);
+        double sinG, cosG;
+        SinCosDeg(G, sinG, cosG);
+        double sin2Theta, cos2Theta;
+        SinCosDeg(2 * theta, sin2Theta, cos2Theta);
 
         p.dL = (0.004658 * v - 0.056094) * cosH + (0.001089 * v - 0.589833) * sinH
                - 0.024286 * sin2H;
@@ -136,13 +146,17 @@ void OuterPlanetHeliocentric(TOuterPlanet planet, double Tp, double& l, double& 
 
     const double E = KeplerSolve(M, e);
     // True anomaly, 0 <= v < 720.
-    const double v = 2 * ArcTanXYDeg(std::sqrt((1 + e) / (1 - e)) * SinDeg(E / 2), CosDeg(E / 2));
+    double sinHalfE, cosHalfE;
+    SinCosDeg(E / 2, sinHalfE, cosHalfE);
+    const double v = 2 * ArcTanXYDeg(std::sqrt((1 + e) / (1 - e)) * sinHalfE, cosHalfE);
     r = a * (1 - e * CosDeg(E)) + p.dr;
     // Argument of latitude (not reduced).
     const double u = L + v - M - el.Omega;
-    const double sinU = SinDeg(u);
-    l = ArcTanXYDeg(CosDeg(el.i) * sinU, CosDeg(u)) + el.Omega + p.dl;
-    b = ArcSinSafe(sinU * SinDeg(el.i)) * 180 / Pi + p.db;
+    double sinU, cosU, sinI, cosI;
+    SinCosDeg(u, sinU, cosU);
+    SinCosDeg(el.i, sinI, cosI);
+    l = ArcTanXYDeg(cosI * sinU, cosU) + el.Omega + p.dl;
+    b = ArcSinSafe(sinU * sinI) * 180 / Pi + p.db;
 }
 
 double OuterPlanetKeplerPosition(TOuterPlanet planet, double Tp, double SunApparentLon,
@@ -151,7 +165,9 @@ double OuterPlanetKeplerPosition(TOuterPlanet planet, double Tp, double SunAppar
     double l, b, r;
     OuterPlanetHeliocentric(planet, Tp, l, b, r);
     const double rCosB = r * CosDeg(b);
-    const double N = rCosB * SinDeg(l - SunApparentLon);
-    const double D = rCosB * CosDeg(l - SunApparentLon) + SunDistance;
+    double sinD, cosD;
+    SinCosDeg(l - SunApparentLon, sinD, cosD);
+    const double N = rCosB * sinD;
+    const double D = rCosB * cosD + SunDistance;
     return ModReal(360, ArcTanXYDeg(N, D) + SunApparentLon);
 }
