@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ephemeris/SeriesEngine.h"
+#include "tests/ephemeris/PositionChecks.h"
 
 namespace inner_series {
 
@@ -149,39 +150,9 @@ inline void ExpectPerturberFills(const TSeriesState& prepared, std::span<const T
     }
 }
 
-// Difference of two angles in degrees, reduced to -180..180.
-inline double AngleDiff(double a, double b) { return std::remainder(a - b, 360.0); }
-
-// A reference position: T, then L, B (degrees) and R (AU) with their tolerances; a NaN
-// expected value is not checked.
-struct TPositionCase {
-    double T;
-    double L, B, R;
-    double tolL, tolB, tolR;
-};
-
-template <typename Position>
-void ExpectPositions(const char* routine, Position position, std::span<const TPositionCase> cases)
-{
-    for (const TPositionCase& c : cases) {
-        double L = 0.0, B = 0.0, R = 0.0;
-        position(c.T, L, B, R);
-        char at[64];
-        std::snprintf(at, sizeof at, "%s(%g)", routine, c.T);
-        EXPECT_NEAR(AngleDiff(L, c.L), 0.0, c.tolL)
-            << std::setprecision(12) << at << " L: actual " << L << " expected " << c.L;
-        if (!std::isnan(c.B)) {
-            EXPECT_NEAR(B, c.B, c.tolB)
-                << std::setprecision(12) << at << " B: actual " << B << " expected " << c.B;
-        }
-        if (!std::isnan(c.R)) {
-            EXPECT_NEAR(R, c.R, c.tolR)
-                << std::setprecision(12) << at << " R: actual " << R << " expected " << c.R;
-        }
-        EXPECT_GE(L, 0.0) << at;
-        EXPECT_LT(L, 360.0) << at;
-    }
-}
+using position_checks::AngleDiff;
+using position_checks::ExpectPositions;
+using position_checks::TPositionCase;
 
 // Longitudes for negative T still lie in 0 up to 360, and two calls with the same T give
 // the same results whatever was computed in between.

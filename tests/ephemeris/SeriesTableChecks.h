@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ephemeris/SeriesEngine.h"
+#include "tests/ephemeris/PositionChecks.h"
 
 namespace series_checks {
 
@@ -122,36 +123,8 @@ inline void ExpectRows(const char* routine, std::span<const TSeriesTerm> table,
     }
 }
 
-// Difference of two angles in degrees, reduced to -180..180.
-inline double AngleDiff(double a, double b)
-{
-    return std::remainder(a - b, 360.0);
-}
-
-// A position at one time: longitude, latitude (degrees), radius (AU), with
-// their tolerances.
-struct TPositionCase {
-    double T;
-    double L, B, R;
-    double tolL, tolB, tolR;
-};
-
-template <typename Routine>
-void ExpectPositions(const char* routine, Routine position, std::span<const TPositionCase> cases)
-{
-    for (const TPositionCase& c : cases) {
-        double L = 0, B = 0, R = 0;
-        position(c.T, L, B, R);
-        EXPECT_NEAR(AngleDiff(L, c.L), 0.0, c.tolL) << std::setprecision(12) << routine << "("
-                                                    << c.T << ") L: actual " << L
-                                                    << " expected " << c.L;
-        EXPECT_NEAR(B, c.B, c.tolB) << std::setprecision(12) << routine << "(" << c.T
-                                    << ") B: actual " << B << " expected " << c.B;
-        EXPECT_NEAR(R, c.R, c.tolR) << std::setprecision(12) << routine << "(" << c.T
-                                    << ") R: actual " << R << " expected " << c.R;
-        EXPECT_GE(L, 0.0) << routine << "(" << c.T << ")";
-        EXPECT_LT(L, 360.0) << routine << "(" << c.T << ")";
-    }
-}
+using position_checks::AngleDiff;
+using position_checks::ExpectPositions;
+using position_checks::TPositionCase;
 
 }  // namespace series_checks
