@@ -32,10 +32,13 @@ TChartRecord CalculatorRecord(const Moment& m) {
     return r;
 }
 
-void BM_ComputeChartCalculator(benchmark::State& state) {
+// Computes the calculator's chart of the moments in turn, as a click does;
+// without the searches, points 15 and 17 are switched off.
+void CalculatorCharts(benchmark::State& state, bool searches) {
     size_t i = 0;
     for (auto _ : state) {
         TChartRecord r = CalculatorRecord(Moments[i++ % Moments.size()]);
+        if (!searches) r.PointOn[15] = r.PointOn[17] = 0;
         TChartBusyLock lock;
         HouseSystem = 0;
         TopocentricMode = 0;
@@ -43,21 +46,12 @@ void BM_ComputeChartCalculator(benchmark::State& state) {
         benchmark::DoNotOptimize(r.Longitude.data());
     }
 }
+
+void BM_ComputeChartCalculator(benchmark::State& state) { CalculatorCharts(state, true); }
 BENCHMARK(BM_ComputeChartCalculator)->Unit(benchmark::kMicrosecond);
 
 // The same chart without the New Moon and the eclipses, to show their share.
-void BM_ComputeChartWithoutSearches(benchmark::State& state) {
-    size_t i = 0;
-    for (auto _ : state) {
-        TChartRecord r = CalculatorRecord(Moments[i++ % Moments.size()]);
-        r.PointOn[15] = r.PointOn[17] = 0;
-        TChartBusyLock lock;
-        HouseSystem = 0;
-        TopocentricMode = 0;
-        ComputeChart(r, 0, 1);
-        benchmark::DoNotOptimize(r.Longitude.data());
-    }
-}
+void BM_ComputeChartWithoutSearches(benchmark::State& state) { CalculatorCharts(state, false); }
 BENCHMARK(BM_ComputeChartWithoutSearches)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
