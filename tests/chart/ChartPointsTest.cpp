@@ -77,8 +77,7 @@ TEST_F(ChartPointsTest, NodeSwitchPullsInEveryBodyForOnePass) {
     // The caller's switches are back.
     for (int i = 0; i < ChartPointCount; ++i)
         EXPECT_EQ(r.PointOn[i], (i == cpNorthNode || i == cpMars) ? 1 : 0) << PointNames[i];
-    // The barycentre lies within a few degrees of Jupiter's direction or
-    // anywhere, but it is a longitude of 0..360.
+    // The barycentre's direction is a longitude of 0..360.
     EXPECT_GE(r.HelioLongitude[cpNorthNode], 0.0);
     EXPECT_LT(r.HelioLongitude[cpNorthNode], 360.0);
 }
