@@ -1,5 +1,6 @@
 #include "web/PriceLevels.h"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 
@@ -116,13 +117,48 @@ void ComputeCalculatorChart(TChartRecord& record)
 
 namespace {
 
-// One pass of the search: the chart array it reads, its points and the
-// suffix of its lines.
+// One pass of the search: the chart array it reads and its points.
 struct TLevelPass {
+    TLevelPassKind Kind;
     const TPointArray* Values;
     const uint8_t* Points;
     std::size_t PointCount;
-    std::string_view Suffix;
+};
+
+// Line suffix of each pass kind.
+constexpr std::array<std::string_view, 3> PassSuffixes{{{}, HelioSuffix, DeclinationSuffix}};
+
+// The window test of one price scale. A level is kept when
+// s range >= |s price - e|, with the products and the difference formed in
+// extended precision. Most candidates lie far outside the window; for them
+// the same comparison in double, with a margin of 1e-12 of the magnitudes
+// involved (thousands of times the rounding errors of the double steps),
+// already shows that the extended test fails. Only the candidates that the
+// double test cannot refuse are tested in extended precision, so the
+// outcome is the extended test's for every candidate.
+struct TScaleWindow {
+    long double Divisor;
+    long double ScaledPrice;  // s price
+    long double ScaledRange;  // s range
+    double Centre;            // s price in double
+    double Reach;             // s range in double plus the margin
+    bool Quick;               // the double test may refuse
+
+    TScaleWindow(long double divisor, long double price, long double range)
+        : Divisor(divisor), ScaledPrice(divisor * price), ScaledRange(divisor * range)
+    {
+        Centre = static_cast<double>(ScaledPrice);
+        const double r = static_cast<double>(ScaledRange);
+        Reach = r + 1e-12 * (std::fabs(Centre) + std::fabs(r)) + 1e-300;
+        Quick = std::fabs(Centre) < 1e300 && std::fabs(r) < 1e300;
+    }
+
+    bool Keeps(double e) const
+    {
+        if (Quick && std::fabs(Centre - e) > Reach)
+            return false;
+        return ScaledRange >= std::fabs(ScaledPrice - e);
+    }
 };
 
 void AppendInt(std::string& s, int64_t i)
@@ -134,8 +170,8 @@ void AppendInt(std::string& s, int64_t i)
 
 }  // namespace
 
-void CollectPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
-                        TCorvDoubleAndStringList& list, int32_t& analysed)
+void FindPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
+                     std::vector<TPriceLevel>& levels, int32_t& analysed)
 {
     analysed = 0;
     const int32_t mode = query.CombinationMode;
@@ -146,23 +182,23 @@ void CollectPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
 
     TLevelPass passes[3];
     int passCount = 0;
-    passes[passCount++] = {&chart.Longitude, GeoLevelPoints.data(),
-                           GeoLevelPoints.size(), {}};
+    passes[passCount++] = {lpGeocentric, &chart.Longitude, GeoLevelPoints.data(),
+                           GeoLevelPoints.size()};
     if (query.Helio)
-        passes[passCount++] = {&chart.HelioLongitude, HelioLevelPoints.data(),
-                               HelioLevelPoints.size(), HelioSuffix};
+        passes[passCount++] = {lpHeliocentric, &chart.HelioLongitude, HelioLevelPoints.data(),
+                               HelioLevelPoints.size()};
     if (query.Declination)
-        passes[passCount++] = {&chart.Declination, DeclinationLevelPoints.data(),
-                               DeclinationLevelPoints.size(), DeclinationSuffix};
+        passes[passCount++] = {lpDeclination, &chart.Declination, DeclinationLevelPoints.data(),
+                               DeclinationLevelPoints.size()};
 
-    // The window test |s price - e| <= s range and the level e / s are
-    // formed in extended precision, without rounding between the steps.
+    // The window test and the level e / s are formed in extended precision,
+    // without rounding between the steps.
     const long double price = query.Price;
     const long double range = query.Range;
-
-    std::string name;  // the point or the pair of the current combination
-    std::string line;  // the line being built
-    line.reserve(96);
+    const TScaleWindow windows[PriceScales.size()] = {
+        {PriceScales[0].Divisor, price, range}, {PriceScales[1].Divisor, price, range},
+        {PriceScales[2].Divisor, price, range}, {PriceScales[3].Divisor, price, range},
+        {PriceScales[4].Divisor, price, range}, {PriceScales[5].Divisor, price, range}};
 
     for (int p = 0; p < passCount; ++p) {
         const TLevelPass& pass = passes[p];
@@ -179,7 +215,6 @@ void CollectPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
                 // never analysed.
                 if (!(v[j] - v[k] >= 0.0))
                     continue;
-                bool named = false;
                 for (int32_t h : HarmonicMultipliers) {
                     // Degree value, stored as a double. A single point keeps
                     // its sign; a difference is not reduced to 180 degrees.
@@ -187,52 +222,62 @@ void CollectPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
                         ? static_cast<double>(static_cast<long double>(v[j]) * h)
                         : static_cast<double>(
                               std::fabs(static_cast<long double>(v[j]) - v[k]) * h);
-                    for (const TPriceScale& scale : PriceScales) {
-                        ++analysed;
-                        const long double s = scale.Divisor;
-                        if (!(s * range >= std::fabs(s * price - e)))
+                    analysed += static_cast<int32_t>(PriceScales.size());
+                    if (!listed)
+                        continue;
+                    for (std::size_t sc = 0; sc < PriceScales.size(); ++sc) {
+                        const TScaleWindow& w = windows[sc];
+                        if (!w.Keeps(e))
                             continue;
-                        if (!listed)
-                            continue;
-                        const long double level = e / s;
-
-                        if (!named) {
-                            name.assign(PointNames[j]);
-                            if (!single) {
-                                name += " - ";
-                                name += PointNames[k];
-                            }
-                            named = true;
-                        }
-                        line.clear();
-                        line += scale.Label;
-                        if (h == 1) {
-                            line += '(';
-                        } else {
-                            line += "  ";
-                            AppendInt(line, h);
-                            line += " x (";
-                        }
-                        line += name;
-                        line += ')';
-                        line += pass.Suffix;
-                        line += " = ";
-                        line += FormatLevel(static_cast<double>(level));
-                        line += '$';
-                        std::size_t start = 0;
-                        while (start < line.size() &&
-                               static_cast<unsigned char>(line[start]) <= 32)
-                            ++start;
-
+                        const long double level = e / w.Divisor;
                         const double key = byAccuracy
                             ? static_cast<double>(std::fabs(price - level))
                             : static_cast<double>(level);
-                        list.Add(line.substr(start), 0, key, 0, nullptr);
+                        levels.push_back({pass.Kind, j, k, static_cast<uint8_t>(sc), h,
+                                          static_cast<double>(level), key});
                     }
                 }
             }
         }
     }
+}
+
+std::string PriceLevelLine(const TPriceLevel& level)
+{
+    std::string line;
+    line.reserve(64);
+    line += PriceScales[level.Scale].Label;
+    if (level.Harmonic == 1) {
+        line += '(';
+    } else {
+        line += "  ";
+        AppendInt(line, level.Harmonic);
+        line += " x (";
+    }
+    line += PointNames[level.First];
+    if (level.Second != level.First) {
+        line += " - ";
+        line += PointNames[level.Second];
+    }
+    line += ')';
+    line += PassSuffixes[level.Pass];
+    line += " = ";
+    line += FormatLevel(level.Level);
+    line += '$';
+    std::size_t start = 0;
+    while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32)
+        ++start;
+    line.erase(0, start);
+    return line;
+}
+
+void CollectPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
+                        TCorvDoubleAndStringList& list, int32_t& analysed)
+{
+    std::vector<TPriceLevel> levels;
+    FindPriceLevels(chart, query, levels, analysed);
+    for (const TPriceLevel& level : levels)
+        list.Add(PriceLevelLine(level), 0, level.Key, 0, nullptr);
 }
 
 void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query,

@@ -131,13 +131,42 @@ void ComputeCalculatorChart(TChartRecord& record);
 
 // ---- Search -----------------------------------------------------------------
 
+// The three passes of the search, in their order.
+enum TLevelPassKind : uint8_t { lpGeocentric, lpHeliocentric, lpDeclination };
+
+// One kept level of the search: the pass, the point j (First) and the point
+// k (Second, equal to First for a single point), the harmonic multiplier h,
+// the price scale (an index into PriceScales), the level e / s rounded to
+// double, and the sort key.
+struct TPriceLevel {
+    TLevelPassKind Pass;
+    uint8_t First;
+    uint8_t Second;
+    uint8_t Scale;
+    int32_t Harmonic;
+    double Level;
+    double Key;
+};
+
+// Finds the levels of a computed chart that lie within the query's window
+// (appended to levels in the order pass, first point, second point,
+// multiplier, scale), unsorted. When the sort key has no selection the
+// levels are counted but none is appended.
+// Returned: analysed, the number of analysed candidates (those whose first
+// value is not below the second).
+void FindPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
+                     std::vector<TPriceLevel>& levels, int32_t& analysed);
+
+// The report line of one level, e.g. "100 x   8 x (Mars - Venus) helio =
+// 1000.00$": the scale's label, the multiplier (when above 1), the point or
+// the pair, the pass's suffix and the level, without leading blanks.
+std::string PriceLevelLine(const TPriceLevel& level);
+
 // Collects the levels of a computed chart that lie within the query's
 // window into list (appended in the order pass, first point, second point,
 // multiplier, scale; one item per kept level, its line text and its sort
 // key), unsorted.
-// Returned: analysed, the number of analysed candidates (those whose first
-// value is not below the second), counted also when the sort key has no
-// selection and nothing is added.
+// Returned: analysed, as FindPriceLevels.
 void CollectPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
                         TCorvDoubleAndStringList& list, int32_t& analysed);
 

@@ -588,6 +588,67 @@ TEST(PriceLevelsReport, WindowEndsAndRanges)
     EXPECT_EQ(unreadable, std::vector<std::string>{"No fits, try to increase the Range"});
 }
 
+TEST(PriceLevelsReport, WindowEndsWithinRoundingOfALevelAreDecidedInExtendedPrecision)
+{
+    // Windows whose ends lie a few units of the last place of a double away
+    // from a level of every scale: the search keeps exactly the candidates
+    // for which s range >= |s price - e| holds in extended precision, taken
+    // here literally over every candidate of the three passes.
+    const TChartRecord chart = DistinctChart();
+    const TPointArray* arrays[] = {&chart.Longitude, &chart.HelioLongitude, &chart.Declination};
+    const std::vector<uint8_t> points[] = {
+        {GeoLevelPoints.begin(), GeoLevelPoints.end()},
+        {HelioLevelPoints.begin(), HelioLevelPoints.end()},
+        {DeclinationLevelPoints.begin(), DeclinationLevelPoints.end()}};
+    auto keptLiterally = [&](double price, double range) {
+        std::vector<std::string> kept;
+        for (int p = 0; p < 3; ++p) {
+            const TPointArray& v = *arrays[p];
+            for (uint8_t j : points[p])
+                for (uint8_t k : points[p]) {
+                    if (!(v[j] - v[k] >= 0.0)) continue;
+                    for (int32_t h : HarmonicMultipliers) {
+                        const double e = j == k
+                            ? static_cast<double>(static_cast<long double>(v[j]) * h)
+                            : static_cast<double>(std::fabs(static_cast<long double>(v[j]) - v[k]) * h);
+                        for (std::size_t sc = 0; sc < PriceScales.size(); ++sc) {
+                            const long double d = PriceScales[sc].Divisor;
+                            if (d * range >= std::fabs(d * price - e))
+                                kept.push_back(std::to_string(p) + " " + std::to_string(j) + " " +
+                                               std::to_string(k) + " " + std::to_string(h) + " " +
+                                               std::to_string(sc));
+                        }
+                    }
+                }
+        }
+        return kept;
+    };
+
+    const double sun = chart.Longitude[cpSun];
+    int windowsWithLevels = 0;
+    for (const TPriceScale& scale : PriceScales) {
+        const double level = static_cast<double>(sun * 7.0L / scale.Divisor);
+        for (int ulps = -3; ulps <= 3; ++ulps) {
+            const double price = level * (1 + ulps * 0x1p-52);
+            for (double range : {0.0, level * 0x1p-52, 2 * level * 0x1p-52, 3 * level * 0x1p-52,
+                                 0.25 * level}) {
+                std::vector<TPriceLevel> found;
+                int32_t analysed;
+                FindPriceLevels(chart, Query(price, range, 1, 0, true, true), found, analysed);
+                std::vector<std::string> kept;
+                for (const TPriceLevel& l : found)
+                    kept.push_back(std::to_string(l.Pass) + " " + std::to_string(l.First) + " " +
+                                   std::to_string(l.Second) + " " + std::to_string(l.Harmonic) +
+                                   " " + std::to_string(l.Scale));
+                EXPECT_EQ(kept, keptLiterally(price, range))
+                    << "divisor " << scale.Divisor << " price " << price << " range " << range;
+                windowsWithLevels += !kept.empty();
+            }
+        }
+    }
+    EXPECT_GT(windowsWithLevels, 0);
+}
+
 TEST(PriceLevelsReport, HeaderWindowTexts)
 {
     TChartRecord chart = BlankChart();
