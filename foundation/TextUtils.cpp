@@ -117,86 +117,89 @@ bool ReadNumber(std::string_view s, double& value, std::size_t& failPos)
     return true;
 }
 
-// Decimal digits of |x| rounded to `decimals` places, halves away from zero,
-// the decision taken on the first 18 significant digits. Returned as the
-// integer-part digits and the fraction digits.
-void FixedDigits(double x, int decimals, std::string& intPart, std::string& fracPart)
+// Appends the decimal digits of |x| (below 1e36) rounded to `decimals`
+// places, halves away from zero, the decision taken on the first 18
+// significant digits: the integer digits without leading zeros (at least
+// one), then, for decimals above 0, "." and the fraction digits.
+void AppendFixedDigits(std::string& out, double x, int decimals)
 {
     // 18 significant digits: d.ddddddddddddddddde[+-]x
-    char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(x),
-                                   std::chars_format::scientific, 17);
-    const std::string_view sci(buf, static_cast<std::size_t>(res.ptr - buf));
-    const std::size_t e = sci.find('e');
-    std::string digits;  // the 18 digits
-    for (char c : sci.substr(0, e))
-        if (IsDigit(c)) digits.push_back(c);
+    char sci[64];
+    const char* const sciEnd =
+        std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific, 17).ptr;
+    char digits[18];
+    int digitCount = 0;
+    const char* c = sci;
+    for (; c < sciEnd && *c != 'e'; ++c)
+        if (IsDigit(*c)) digits[digitCount++] = *c;
     int exp10 = 0;
-    for (char c : sci.substr(e + 2)) exp10 = exp10 * 10 + (c - '0');
-    if (sci[e + 1] == '-') exp10 = -exp10;
+    for (const char* d = c + 2; d < sciEnd; ++d) exp10 = exp10 * 10 + (*d - '0');
+    if (c[1] == '-') exp10 = -exp10;
+
     // The value is 0.digits * 10^(exp10 + 1). Keep the digits down to the
-    // asked decimal place.
-    const int pointPos = exp10 + 1;          // digits before the point
-    const int keep = pointPos + decimals;    // digits kept of `digits`
-    std::string kept;                        // the kept digits, rounded
-    int intDigits = pointPos;                // digits of `kept` before the point
+    // asked decimal place; kept[-1] is room for a carry out of the first.
+    const int pointPos = exp10 + 1;        // digits before the point
+    const int keep = pointPos + decimals;  // digits kept of `digits`
+    char buffer[1 + 40 + 256];
+    char* kept = buffer + 1;
+    int keptCount;
+    int intDigits = pointPos;              // digits of `kept` before the point
     if (keep < 0) {
-        kept.assign(static_cast<std::size_t>(decimals), '0');
+        keptCount = decimals;
+        std::memset(kept, '0', static_cast<std::size_t>(keptCount));
         intDigits = 0;
     } else {
-        kept = digits.substr(0, std::min<std::size_t>(static_cast<std::size_t>(keep), digits.size()));
-        const bool roundUp = static_cast<std::size_t>(keep) < digits.size() &&
-                             digits[static_cast<std::size_t>(keep)] >= '5';
-        if (kept.size() < static_cast<std::size_t>(keep))
-            kept.append(static_cast<std::size_t>(keep) - kept.size(), '0');
-        if (roundUp) {
-            int k = static_cast<int>(kept.size()) - 1;
-            while (k >= 0 && kept[static_cast<std::size_t>(k)] == '9') {
-                kept[static_cast<std::size_t>(k)] = '0';
-                --k;
-            }
+        keptCount = keep;
+        const int copied = std::min(keep, digitCount);
+        std::memcpy(kept, digits, static_cast<std::size_t>(copied));
+        std::memset(kept + copied, '0', static_cast<std::size_t>(keep - copied));
+        if (keep < digitCount && digits[keep] >= '5') {
+            int k = keptCount - 1;
+            while (k >= 0 && kept[k] == '9') kept[k--] = '0';
             if (k >= 0) {
-                ++kept[static_cast<std::size_t>(k)];
+                ++kept[k];
             } else {
-                kept.insert(kept.begin(), '1');
+                *--kept = '1';
+                ++keptCount;
                 ++intDigits;
             }
         }
-        if (intDigits < 0) {
-            kept.insert(0, static_cast<std::size_t>(-intDigits), '0');
-            intDigits = 0;
-        }
     }
-    intPart = kept.substr(0, static_cast<std::size_t>(intDigits));
-    fracPart = kept.substr(static_cast<std::size_t>(intDigits));
-    const auto first = intPart.find_first_not_of('0');
-    intPart = first == std::string::npos ? "0" : intPart.substr(first);
+    // A value below 10^-1 has zeros between the point and its first kept digit.
+    int leadingZeros = 0;
+    if (intDigits < 0) {
+        leadingZeros = -intDigits;
+        intDigits = 0;
+    }
+    int first = 0;
+    while (first < intDigits && kept[first] == '0') ++first;
+    if (first == intDigits) out += '0';
+    else out.append(kept + first, static_cast<std::size_t>(intDigits - first));
+    if (decimals > 0) {
+        out += '.';
+        out.append(static_cast<std::size_t>(leadingZeros), '0');
+        out.append(kept + intDigits, static_cast<std::size_t>(keptCount - intDigits));
+    }
 }
 
-// x in fixed notation (scientific from 1e36 on), without padding.
-std::string UnpaddedReal(uint8_t decimals, double x)
+// Appends x in fixed notation (scientific from 1e36 on), without padding.
+void AppendUnpaddedReal(std::string& out, uint8_t decimals, double x)
 {
-    if (std::isnan(x)) return "NAN";
-    if (std::isinf(x)) return x < 0 ? "-INF" : "INF";
-    if (std::fabs(x) >= 1e36) {
+    if (std::isnan(x)) {
+        out += "NAN";
+    } else if (std::isinf(x)) {
+        out += x < 0 ? "-INF" : "INF";
+    } else if (std::fabs(x) >= 1e36) {
         // d.ddddE+xx with the asked decimals (at most 17).
         char buf[64];
         const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific,
                                        std::min<int>(decimals, 17));
-        std::string text(buf, res.ptr);
-        for (char& c : text)
-            if (c == 'e') c = 'E';
-        return text;
+        for (char* c = buf; c < res.ptr; ++c)
+            out += *c == 'e' ? 'E' : *c;
+    } else {
+        if (x < 0) out += '-';
+        AppendFixedDigits(out, x, decimals);
     }
-    std::string intPart, fracPart;
-    FixedDigits(x, decimals, intPart, fracPart);
-    std::string text = x < 0 ? "-" : "";
-    text += intPart;
-    if (decimals > 0) {
-        text += '.';
-        text += fracPart;
-    }
-    return text;
 }
 
 }  // namespace
@@ -226,7 +229,8 @@ std::string IntToShortStr(int32_t i)
 
 std::string RealToShortStr(uint8_t width, uint8_t decimals, double x)
 {
-    std::string text = UnpaddedReal(decimals, x);
+    std::string text;
+    AppendUnpaddedReal(text, decimals, x);
     if (text.size() < width) text.insert(0, width - text.size(), ' ');
     return CutShort(std::move(text));
 }
@@ -346,18 +350,17 @@ bool ParseReal(std::string_view s, double& value, double defaultValue)
     return false;
 }
 
+void AppendLevelText(std::string& out, double x)
+{
+    // The fixed text of RealToShortStr, whose padding the trim removes again
+    // and which holds no blank and no comma.
+    const long double a = std::fabs(static_cast<long double>(x));
+    AppendUnpaddedReal(out, a < 0.1L ? 5 : a < 10.0L ? 4 : 2, x);
+}
+
 std::string FormatLevel(double x)
 {
-    const long double a = std::fabs(static_cast<long double>(x));
     std::string text;
-    if (a < 0.1L)
-        text = RealToShortStr(8, 5, x);
-    else if (a < 10.0L)
-        text = RealToShortStr(8, 4, x);
-    else
-        text = RealToShortStr(12, 2, x);
-    text = TrimShortStr(text);
-    const auto comma = text.find(',');
-    if (comma != std::string::npos) text[comma] = '.';
+    AppendLevelText(text, x);
     return text;
 }

@@ -77,3 +77,6 @@ bool ParseReal(std::string_view s, double& value, double defaultValue);
 // Text of a price level: below 0.1 in magnitude 5 decimals, below 10
 // 4 decimals, otherwise 2 decimals; no blanks, "." as separator.
 std::string FormatLevel(double x);
+
+// Appends FormatLevel(x) to out.
+void AppendLevelText(std::string& out, double x);

@@ -262,7 +262,7 @@ std::string PriceLevelLine(const TPriceLevel& level)
     line += ')';
     line += PassSuffixes[level.Pass];
     line += " = ";
-    line += FormatLevel(level.Level);
+    AppendLevelText(line, level.Level);
     line += '$';
     std::size_t start = 0;
     while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32)
