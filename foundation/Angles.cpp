@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr long double DegToRadExt = 0.017453292519943295L;  // pi/180 to DegToRad's digits
+constexpr long double DegToRadExt = DegToRad;  // pi/180: the double nearest it, exactly
 constexpr long double HalfPiExt = 1.5707963267948966L;      // pi/2 to HalfPi's digits
 
 // Largest integer not above x as FloorInt defines it (one below a negative

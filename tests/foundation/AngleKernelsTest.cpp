@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr long double DegToRadExt = 0.017453292519943295L;  // as SinDeg and CosDeg use it
+constexpr long double DegToRadExt = DegToRad;  // as SinDeg and CosDeg use it
 constexpr long double RadToDegExt = 57.295779513082320876798154814105170L;
 constexpr long double HalfPiExt = 1.5707963267948966L;
 

@@ -108,6 +108,11 @@ TEST(SinCosDeg, DegreeArguments)
         EXPECT_NEAR(SinDeg(c.a), c.b, 1e-15) << "x=" << c.a;
         EXPECT_NEAR(CosDeg(c.a), c.expected, 1e-15) << "x=" << c.a;
     }
+    // The degree is the double DegToRad itself: 180 of them fall short of pi
+    // by 5.31e-17 (a decimal pi/180 carried to extended precision gave 1.385e-16).
+    // (sin(pi - d) is d here to far below a unit in the last place.)
+    EXPECT_EQ(SinDeg(180), 5.307574087566304e-17);
+    EXPECT_EQ(SinDeg(-360), 1.0615148175132607e-16);
 }
 
 TEST(Arcs, SignedArcAndAheadWithin180)
