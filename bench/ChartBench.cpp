@@ -8,6 +8,7 @@
 
 #include <array>
 
+#include "chart/CalculatorChart.h"
 #include "chart/ChartDriver.h"
 #include "chart/Settings.h"
 
@@ -25,10 +26,7 @@ constexpr std::array<Moment, 4> Moments{{
 TChartRecord CalculatorRecord(const Moment& m) {
     TChartRecord r;
     r.Moment = {m.year, m.month, m.day, m.time, m.zone, 0.0, 0.0};
-    r.PointOn.fill(0);
-    for (int p : {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
-                  28, 29, 30, 32})
-        r.PointOn[p] = 1;
+    PrepareChartRecord(r.Moment, r);
     return r;
 }
 
@@ -39,10 +37,7 @@ void CalculatorCharts(benchmark::State& state, bool searches) {
     for (auto _ : state) {
         TChartRecord r = CalculatorRecord(Moments[i++ % Moments.size()]);
         if (!searches) r.PointOn[15] = r.PointOn[17] = 0;
-        TChartBusyLock lock;
-        HouseSystem = 0;
-        TopocentricMode = 0;
-        ComputeChart(r, 0, 1);
+        ComputeCalculatorChart(r);
         benchmark::DoNotOptimize(r.Longitude.data());
     }
 }

@@ -4,9 +4,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "chart/ChartDriver.h"
 #include "chart/ChartRecord.h"
-#include "chart/Settings.h"
 #include "foundation/Calendar.h"
 #include "foundation/TextUtils.h"
 #include "web/FormMain.h"
@@ -93,24 +91,6 @@ void ReadLevelQuery(const TformMain& form, TLevelQuery& query)
     query.Declination = form.IWCheckBox2.Checked;
     query.CombinationMode = form.IWComboBox2.ItemIndex;
     query.SortKey = form.IWComboBox3.ItemIndex;
-}
-
-// ---- Chart ------------------------------------------------------------------
-
-void PrepareChartRecord(const TMomentPlace& moment, TChartRecord& record)
-{
-    record.PointOn.fill(0);
-    for (uint8_t point : CalculatorPointFlags)
-        record.PointOn[point] = 1;
-    record.Moment = moment;
-}
-
-void ComputeCalculatorChart(TChartRecord& record)
-{
-    TChartBusyLock busy;
-    HouseSystem = 0;
-    TopocentricMode = 0;
-    ComputeChart(record, 0, 1);
 }
 
 // ---- Search -----------------------------------------------------------------

@@ -7,7 +7,9 @@
 // around the price, under three header lines.
 //
 // The readers of the fields and the search are plain functions of texts and
-// of a filled chart record; TformMain::IWButton1Click joins them.
+// of a filled chart record; the chart itself comes from the chart engine's
+// calculator call (chart/CalculatorChart.h). TformMain::IWButton1Click joins
+// them.
 
 #include <array>
 #include <cstdint>
@@ -15,19 +17,13 @@
 #include <string_view>
 #include <vector>
 
+#include "chart/CalculatorChart.h"
 #include "chart/ChartRecord.h"
 
 class TformMain;
 class TCorvDoubleAndStringList;
 
 // ---- Tables -----------------------------------------------------------------
-
-// Chart points switched on in the form's chart record before each
-// computation: Sun to Pluto, Eclipse, New Moon, the twelve cusps, North Node
-// and White Moon. Every other switch is 0.
-inline constexpr std::array<uint8_t, 26> CalculatorPointFlags{
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 17, 18, 19, 20, 21, 22, 23,
-    24, 25, 26, 27, 28, 29, 30, 32};
 
 // One price scale: a level is the degree value divided by Divisor; Label is
 // put in front of the line.
@@ -116,18 +112,6 @@ void ReadChartMoment(const TformMain& form, TMomentPlace& moment);
 
 // The search's inputs from the form's price, range, boxes and choices.
 void ReadLevelQuery(const TformMain& form, TLevelQuery& query);
-
-// ---- Chart ------------------------------------------------------------------
-
-// Writes the calculator's point switches (CalculatorPointFlags on, every
-// other switch off) and the moment into a chart record.
-void PrepareChartRecord(const TMomentPlace& moment, TChartRecord& record);
-
-// Computes a prepared chart record: takes the engine lock, sets the house
-// system to 0 (Topocentric) and the topocentric correction off, runs
-// ComputeChart with time mode 0 and daily speeds, and releases the lock on
-// every path (also when the computation throws).
-void ComputeCalculatorChart(TChartRecord& record);
 
 // ---- Search -----------------------------------------------------------------
 

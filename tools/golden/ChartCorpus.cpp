@@ -28,6 +28,7 @@
 #include <string>
 #include <vector>
 
+#include "chart/CalculatorChart.h"
 #include "chart/ChartDriver.h"
 #include "chart/ChartRecord.h"
 #include "chart/Houses.h"
@@ -106,10 +107,6 @@ struct TSettings {
 };
 
 // ---- Cases ------------------------------------------------------------------
-
-// Point switches of the calculator (the web calculator's list of points).
-constexpr uint8_t CalculatorPoints[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  15, 17, 18,
-                                        19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32};
 
 struct TCase {
     TSettings Settings;
@@ -235,7 +232,7 @@ std::vector<TCase> Cases()
         c.Input.PointOn.fill(0);
         switch (c.Switches) {
         case 0:
-            for (uint8_t p : CalculatorPoints) c.Input.PointOn[p] = 1;
+            for (uint8_t p : CalculatorPointFlags) c.Input.PointOn[p] = 1;
             break;
         case 1: c.Input.PointOn.fill(1); break;
         case 2:

@@ -1,0 +1,20 @@
+#include "chart/CalculatorChart.h"
+
+#include "chart/ChartDriver.h"
+#include "chart/Settings.h"
+
+void PrepareChartRecord(const TMomentPlace& moment, TChartRecord& record)
+{
+    record.PointOn.fill(0);
+    for (uint8_t point : CalculatorPointFlags)
+        record.PointOn[point] = 1;
+    record.Moment = moment;
+}
+
+void ComputeCalculatorChart(TChartRecord& record)
+{
+    TChartBusyLock busy;
+    HouseSystem = 0;
+    TopocentricMode = 0;
+    ComputeChart(record, 0, 1);
+}
