@@ -4,11 +4,12 @@
 # the lock file when they are missing or the lock changed, and never
 # downloads a browser: the system's chromium (or PL_CHROMIUM) is used.
 #
-# Environment: PL_BUILD_DIR (default build), PL_SERVER (default
+# Environment: PL_BUILD_DIR (default build-tests, the folder of
+# tools/test.sh), PL_SERVER (default
 # <PL_BUILD_DIR>/server/pricelevels-server), PL_CHROMIUM (default chromium on PATH).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export PL_BUILD_DIR=${PL_BUILD_DIR:-build}
+export PL_BUILD_DIR=${PL_BUILD_DIR:-build-tests}
 export PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1
 
 server=${PL_SERVER:-$PL_BUILD_DIR/server/pricelevels-server}

@@ -9,13 +9,13 @@
 #   tools/fuzz.sh [target ...]     (default: every target)
 #
 # Environment: PL_FUZZ_BUILD_DIR (default build-fuzz), PL_FUZZ_SECONDS
-# (seconds per target, default 20), PL_FUZZ_JOBS (build jobs, default 4),
-# CXX (default clang++).
+# (seconds per target, default 20), PL_JOBS (build jobs, default the core
+# count), CXX (default clang++).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${PL_FUZZ_BUILD_DIR:-build-fuzz}
 seconds=${PL_FUZZ_SECONDS:-20}
-jobs=${PL_FUZZ_JOBS:-4}
+jobs=${PL_JOBS:-$(nproc)}
 cxx=${CXX:-clang++}
 case "$cxx" in *clang*) ;; *) cxx=clang++ ;; esac
 
@@ -59,8 +59,8 @@ for t in "${targets[@]}"; do
   fi
 done
 
+echo "fuzz.sh: $(( ${#targets[@]} - ${#failed[@]} )) targets passed, ${#failed[@]} failed ($seconds s each)"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz.sh: failed: ${failed[*]}" >&2
   exit 1
 fi
-echo "fuzz.sh: no failures (${#targets[@]} targets, $seconds s each)"

@@ -6,12 +6,13 @@
 # Metrics.dat. Every test file starts its own server on a free port of
 # 127.0.0.1 and stops it. Exits non-zero when a test fails.
 #
-# Environment: PL_BUILD_DIR (default build), PL_SERVER (default
+# Environment: PL_BUILD_DIR (default build-tests, the folder of
+# tools/test.sh), PL_SERVER (default
 # <PL_BUILD_DIR>/server/pricelevels-server; the module libpricelevels.so is
 # beside it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
-export PL_BUILD_DIR=${PL_BUILD_DIR:-build}
+export PL_BUILD_DIR=${PL_BUILD_DIR:-build-tests}
 export PL_SERVER=${PL_SERVER:-$PL_BUILD_DIR/server/pricelevels-server}
 
 if [ ! -x "$PL_SERVER" ] || [ ! -f "$(dirname "$PL_SERVER")/libpricelevels.so" ]; then

@@ -1,16 +1,20 @@
 // A visitor fills the calculator's form in Chromium, presses "Calculate!"
 // and reads the report in the text box: the header lines, the level lines
 // and their order; a second click replaces the report; an unreadable price
-// finds nothing. A screenshot of the page after a calculation is kept in
-// <build>/artifacts/calculation.png.
+// finds nothing; the README's example gives the README's sample report.
+// Screenshots of the page after a calculation are kept in <build>/artifacts/;
+// with PL_DOCS_SCREENSHOT=1 the one of the README's example is also written
+// to docs/calculation.png, the picture the README shows.
 
 import assert from 'node:assert/strict';
+import { copyFileSync, mkdirSync, readFileSync } from 'node:fs';
+import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
     DeclinationNames, GeoNames, HarmonicMultipliers, HelioNames, comboState, fillForm, formAction,
-    freshPage, levelDecimals, memoLines, parseLevelLine, pressCalculate, screenshot, startBrowser,
-    startServer,
+    freshPage, levelDecimals, memoLines, parseLevelLine, pressCalculate, repoRoot, screenshot,
+    startBrowser, startServer,
 } from './harness.mjs';
 
 let server;
@@ -208,5 +212,33 @@ test('typed markup and script come back as text and never run', async () => {
     assert.deepEqual(await memoLines(page), typed);
     assert.equal(await page.$$eval('script, img, b', (list) => list.length), 0, 'no markup from the inputs');
     assert.deepEqual(alerts, []);
+    await page.close();
+});
+
+// The README's sample report: the fenced block after the line
+// "<!-- sample report -->".
+function readmeSampleReport() {
+    const readme = readFileSync(path.join(repoRoot, 'README.md'), 'utf8');
+    const m = /<!-- sample report -->\n+```\n([\s\S]*?)\n```/.exec(readme);
+    assert.ok(m, 'README.md has a sample report');
+    return m[1].split('\n');
+}
+
+test("the README's example gives the README's sample report", async () => {
+    const page = await freshPage(browser.context);
+    await page.goto(server.url + '/');
+    await fillForm(page, {
+        IWEdit4: '2026', IWComboBox1: 'Dec', IWEdit2: '19', IWEdit3: '9:30', IWComboBox8: 'AM',
+        IWEdit7: '1', IWComboBox14: 'E', IWEdit1: '1000', IWEdit5: '5',
+        IWCheckBox1: true, IWCheckBox2: true,
+        IWComboBox2: 'Analyze Single planets + Pairs', IWComboBox3: 'Sort by accuracy',
+    });
+    await pressCalculate(page);
+    assert.deepEqual(await memoLines(page), readmeSampleReport());
+    const file = await screenshot(page, 'readme-example.png');
+    if (process.env.PL_DOCS_SCREENSHOT === '1') {
+        mkdirSync(path.join(repoRoot, 'docs'), { recursive: true });
+        copyFileSync(file, path.join(repoRoot, 'docs', 'calculation.png'));
+    }
     await page.close();
 });

@@ -174,6 +174,7 @@ TChartRecord LockedChart(int day) {
 }
 
 TEST(ChartDriverThreads, ConcurrentChartsEqualTheirSoloResults) {
+    const TEngineSettingsGuard settings;
     const TChartRecord soloA = LockedChart(3);
     const TChartRecord soloB = LockedChart(24);
     std::vector<TChartRecord> a(6), b(6);
@@ -183,8 +184,6 @@ TEST(ChartDriverThreads, ConcurrentChartsEqualTheirSoloResults) {
     tb.join();
     for (const auto& r : a) EXPECT_TRUE(SameBits(r, soloA));
     for (const auto& r : b) EXPECT_TRUE(SameBits(r, soloB));
-    TChartBusyLock lock;
-    HouseSystem = 1;
 }
 
 TEST(ChartDriverLock, IsFreeAfterStartUpAndAfterAFailure) {

@@ -11,39 +11,17 @@
 #include "chart/ChartDriver.h"
 #include "chart/ChartRecord.h"
 #include "chart/Settings.h"
+#include "tests/support/EngineSettingsGuard.h"
 
-// Holds the engine lock for the test and restores the settings it changes.
+// Holds the engine lock for the test and puts every engine setting back.
 class EngineTest : public ::testing::Test {
 protected:
-    void SetUp() override { lock_.emplace(); saved_ = Save(); }
-    void TearDown() override { Restore(saved_); lock_.reset(); }
+    void SetUp() override { lock_.emplace(); settings_.emplace(); }
+    void TearDown() override { settings_.reset(); lock_.reset(); }
 
 private:
-    struct Saved {
-        uint8_t HouseSystem, PolarHouseMode, HouseMembershipMode, TopocentricMode,
-            MeanNodeMode, WhiteMoonMode, ParsMode, HelioHouseMode, ApparentPositionMode,
-            EclipseSearchMode, EclipseMinCoverage, DeltaTMode;
-        int32_t EclipseSearchWindow;
-        TPointFormula PictureFormula;
-    };
-    static Saved Save() {
-        return {HouseSystem, PolarHouseMode, HouseMembershipMode, TopocentricMode,
-                MeanNodeMode, WhiteMoonMode, ParsMode, HelioHouseMode,
-                ApparentPositionMode, EclipseSearchMode, EclipseMinCoverage, DeltaTMode,
-                EclipseSearchWindow, PictureFormula};
-    }
-    static void Restore(const Saved& s) {
-        HouseSystem = s.HouseSystem; PolarHouseMode = s.PolarHouseMode;
-        HouseMembershipMode = s.HouseMembershipMode; TopocentricMode = s.TopocentricMode;
-        MeanNodeMode = s.MeanNodeMode; WhiteMoonMode = s.WhiteMoonMode;
-        ParsMode = s.ParsMode; HelioHouseMode = s.HelioHouseMode;
-        ApparentPositionMode = s.ApparentPositionMode;
-        EclipseSearchMode = s.EclipseSearchMode; EclipseMinCoverage = s.EclipseMinCoverage;
-        DeltaTMode = s.DeltaTMode; EclipseSearchWindow = s.EclipseSearchWindow;
-        PictureFormula = s.PictureFormula;
-    }
     std::optional<TChartBusyLock> lock_;
-    Saved saved_{};
+    std::optional<TEngineSettingsGuard> settings_;
 };
 
 // A record for a local moment at a place, with the given points switched on.

@@ -15,36 +15,20 @@
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
 #include "foundation/Frames.h"
+#include "tests/support/EngineSettingsGuard.h"
 
 namespace {
 
 constexpr double Hour = OneDayInCenturies / 24.0;
 constexpr double Minute = Hour / 60.0;
 
-// Keeps the settings a test changes and puts them back afterwards.
+// Starts without remembered searches and puts every setting back afterwards.
 class EclipseSettings : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        FSearchMode = EclipseSearchMode;
-        FMinCoverage = EclipseMinCoverage;
-        FWindow = EclipseSearchWindow;
-        FDeltaT = DeltaTMode;
-        FApparent = ApparentPositionMode;
-        ForgetEclipseSearches();
-    }
-    void TearDown() override
-    {
-        EclipseSearchMode = FSearchMode;
-        EclipseMinCoverage = FMinCoverage;
-        EclipseSearchWindow = FWindow;
-        DeltaTMode = FDeltaT;
-        ApparentPositionMode = FApparent;
-    }
+    void SetUp() override { ForgetEclipseSearches(); }
 
 private:
-    uint8_t FSearchMode = 0, FMinCoverage = 0, FDeltaT = 0, FApparent = 0;
-    int32_t FWindow = 0;
+    TEngineSettingsGuard settings_;
 };
 
 double JulianDay(double T)

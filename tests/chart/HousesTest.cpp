@@ -15,6 +15,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/Frames.h"
 #include "foundation/TextUtils.h"
+#include "tests/support/EngineSettingsGuard.h"
 
 namespace {
 
@@ -43,17 +44,7 @@ std::string Label(const Args&... args) {
 // Puts back the settings and the polar layer that a test changes.
 class HousesTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        houseSystem_ = HouseSystem;
-        polarMode_ = PolarHouseMode;
-        membership_ = HouseMembershipMode;
-        polarLimit_ = PolarLatitudeLimit;
-    }
     void TearDown() override {
-        HouseSystem = houseSystem_;
-        PolarHouseMode = polarMode_;
-        HouseMembershipMode = membership_;
-        PolarLatitudeLimit = polarLimit_;
         SetPolarChooser(nullptr);
         SetFormNotifier({});
     }
@@ -94,8 +85,7 @@ protected:
     }
 
 private:
-    uint8_t houseSystem_ = 0, polarMode_ = 0, membership_ = 0;
-    double polarLimit_ = 0.0;
+    TEngineSettingsGuard settings_;
 };
 
 // ---- Names ----------------------------------------------------------------------

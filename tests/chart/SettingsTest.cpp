@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/support/EngineSettingsGuard.h"
+
 namespace {
 
-TEST(Settings, DefaultsInForce)
+// Checks that every setting and the search window hold their defaults.
+void ExpectDefaults()
 {
     struct Case {
         const char* name;
@@ -25,6 +28,28 @@ TEST(Settings, DefaultsInForce)
     };
     for (const Case& c : cases) EXPECT_EQ(c.value, c.expected) << c.name;
     EXPECT_EQ(PolarLatitudeLimit, 66.0);
+    EXPECT_EQ(PictureFormula.Length, 5);
+}
+
+TEST(Settings, DefaultsInForce)
+{
+    ExpectDefaults();
+}
+
+TEST(Settings, GuardPutsEverySettingBack)
+{
+    {
+        const TEngineSettingsGuard settings;
+        HouseSystem = 7;           PolarHouseMode = 2;     PolarLatitudeLimit = 60.3;
+        HouseMembershipMode = 1;   TopocentricMode = 1;    MeanNodeMode = 1;
+        WhiteMoonMode = 1;         ParsMode = 0;           HelioHouseMode = 2;
+        ApparentPositionMode = 0;  EclipseSearchMode = 0;  EclipseMinCoverage = 95;
+        SiderealColumn = 5;        DeltaTMode = 0;         DateOrder = 0;
+        TwelveHourClock = 0;       EclipseSearchWindow = 5000;
+        PictureFormula = TPointFormula{3, {0, 251, 1}};
+    }
+    ExpectDefaults();
+    EXPECT_EQ(PictureFormula.Tokens[4], 2);
 }
 
 TEST(Settings, PictureFormulaIsSunPlusMoonMinusMercury)
@@ -48,12 +73,11 @@ TEST(Settings, SharedConstants)
 
 TEST(Settings, AreWritable)
 {
+    const TEngineSettingsGuard settings;
     HouseSystem = 0;
     TopocentricMode = 2;
     EXPECT_EQ(HouseSystem, 0);
     EXPECT_EQ(TopocentricMode, 2);
-    HouseSystem = 1;
-    TopocentricMode = 0;
 }
 
 }  // namespace

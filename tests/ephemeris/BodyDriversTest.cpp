@@ -15,6 +15,7 @@
 #include "ephemeris/Sun.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "tests/support/EngineSettingsGuard.h"
 
 namespace {
 
@@ -51,20 +52,12 @@ class BodyDriversTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        savedDeltaT_ = DeltaTMode;
-        savedApparent_ = ApparentPositionMode;
         DeltaTMode = 0;
         ApparentPositionMode = 1;
     }
-    void TearDown() override
-    {
-        DeltaTMode = savedDeltaT_;
-        ApparentPositionMode = savedApparent_;
-    }
 
 private:
-    uint8_t savedDeltaT_ = 1;
-    uint8_t savedApparent_ = 1;
+    TEngineSettingsGuard settings_;
 };
 
 }  // namespace

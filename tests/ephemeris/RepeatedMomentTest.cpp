@@ -14,6 +14,7 @@
 #include "ephemeris/Geocentric.h"
 #include "foundation/Calendar.h"
 #include "foundation/Frames.h"
+#include "tests/support/EngineSettingsGuard.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ std::vector<uint64_t> FullSet(double T, bool fresh)
 
 TEST(RepeatedMoment, SharedValuesAreThoseComputedAnew)
 {
-    const int32_t savedDeltaT = DeltaTMode, savedApparent = ApparentPositionMode;
+    const TEngineSettingsGuard settings;
     const double times[] = {-4.2, -1.05, 0.0, 0.5, 0.8612345, 1.0, 1.2499, 3.0};
     for (int32_t deltaT : {0, 1}) {
         for (int32_t apparent : {0, 1}) {
@@ -78,8 +79,6 @@ TEST(RepeatedMoment, SharedValuesAreThoseComputedAnew)
             }
         }
     }
-    DeltaTMode = savedDeltaT;
-    ApparentPositionMode = savedApparent;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "chart/Settings.h"
+#include "tests/support/EngineSettingsGuard.h"
 
 namespace {
 
@@ -121,12 +122,12 @@ TEST(DeltaT, TableAndParabola)
 
 TEST(ApplyDeltaT, FollowsTheSetting)
 {
+    const TEngineSettingsGuard settings;
     ASSERT_EQ(DeltaTMode, 1);
     EXPECT_EQ(ApplyDeltaT(0.5), 0.5 + DeltaT(0.5));
     DeltaTMode = 0;
     EXPECT_EQ(ApplyDeltaT(0.5), 0.5);
     EXPECT_EQ(ApplyDeltaT(-3.25), -3.25);
-    DeltaTMode = 1;
 }
 
 TEST(ChartUT, LocalTimeLessTheZone)
@@ -181,6 +182,7 @@ TEST(DateTimeText, KindsAndOrders)
     m.Month = 12;
     m.Day = 19;
     m.LocalTime = 9.30;
+    const TEngineSettingsGuard settings;
     ASSERT_EQ(DateOrder, 1);
     EXPECT_EQ(DateTimeText(m, 1), "Dec 19 2026 9:3000");
     EXPECT_EQ(DateTimeText(m, 0), "12.19.2026.9:3000");

@@ -8,6 +8,7 @@
 #include "chart/Settings.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "tests/support/EngineSettingsGuard.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ TEST(SiderealOffset, PrintedValuesOfColumnOne)
 
 TEST(SiderealOffset, ColumnSettingAndKeys)
 {
+    const TEngineSettingsGuard settings;
     const auto& tab = SiderealOffsetTable;
     // A key gives its row; halfway between two keys gives their mean.
     for (int c : {0, 5, 17}) {
@@ -165,7 +167,6 @@ TEST(SiderealOffset, ColumnSettingAndKeys)
         const double mid = (tab[50].Key + tab[51].Key) / 2;
         EXPECT_NEAR(SiderealOffset(mid), (tab[50].Offsets[c] + tab[51].Offsets[c]) / 2.0, 1e-6);
     }
-    SiderealColumn = 1;
 }
 
 TEST(SiderealOffsetTable, KeysAreTheFirstsOfJanuaryEveryQuarterCentury)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "chart/Settings.h"
+#include "tests/support/EngineSettingsGuard.h"
 
 namespace {
 
@@ -343,6 +344,7 @@ TEST(ToAmPm, TwelveHourClock)
 
 TEST(ToAmPm, TwentyFourHourClock)
 {
+    const TEngineSettingsGuard settings;
     TwelveHourClock = 0;
     uint8_t pm = 9;
     double h12 = -1;
@@ -354,7 +356,6 @@ TEST(ToAmPm, TwentyFourHourClock)
     EXPECT_NEAR(h12, 0.15, 1e-12);
     EXPECT_EQ(To24h(0, 12.30), 12.30);
     EXPECT_EQ(To24h(1, 0.30), 12.30);
-    TwelveHourClock = 1;
 }
 
 TEST(To24h, TwelveHourClock)

@@ -17,6 +17,7 @@
 #include "chart/ChartRecord.h"
 #include "chart/Settings.h"
 #include "foundation/TextUtils.h"
+#include "tests/support/EngineSettingsGuard.h"
 #include "web/FormMain.h"
 #include "web/PriceLevels.h"
 #include "web/ResultList.h"
@@ -746,9 +747,16 @@ bool EngineLockIsFree()
     return true;
 }
 
+// A click writes HouseSystem and TopocentricMode and its eclipse search the
+// search window; every setting is put back after each test.
+class PriceLevelsClick : public ::testing::Test {
+private:
+    TEngineSettingsGuard settings_;
+};
+
 }  // namespace
 
-TEST(PriceLevelsClick, DefaultFields)
+TEST_F(PriceLevelsClick, DefaultFields)
 {
     auto form = NewForm();
     ASSERT_NE(form->ChartRecord, nullptr);
@@ -814,7 +822,7 @@ TEST(PriceLevelsClick, DefaultFields)
     form->DoDestroy();
 }
 
-TEST(PriceLevelsClick, UnreadableRangeListsEveryLevel)
+TEST_F(PriceLevelsClick, UnreadableRangeListsEveryLevel)
 {
     // 2026 December 19: every position of each pass differs.
     auto form = NewForm();
@@ -836,7 +844,7 @@ TEST(PriceLevelsClick, UnreadableRangeListsEveryLevel)
     form->DoDestroy();
 }
 
-TEST(PriceLevelsClick, UnreadablePriceAndMissingChoices)
+TEST_F(PriceLevelsClick, UnreadablePriceAndMissingChoices)
 {
     const std::vector<std::string> noFits{"No fits, try to increase the Range"};
     auto form = NewForm();
@@ -857,7 +865,7 @@ TEST(PriceLevelsClick, UnreadablePriceAndMissingChoices)
     form->DoDestroy();
 }
 
-TEST(PriceLevelsClick, MonthWithoutSelection)
+TEST_F(PriceLevelsClick, MonthWithoutSelection)
 {
     // Month 0 goes to the chart as it stands (the calendar takes it as the
     // December before) and the date line writes its number.
@@ -883,7 +891,7 @@ TEST(PriceLevelsClick, MonthWithoutSelection)
     december->DoDestroy();
 }
 
-TEST(PriceLevelsClick, WaitsForTheEngineLock)
+TEST_F(PriceLevelsClick, WaitsForTheEngineLock)
 {
     auto form = NewForm();
     std::atomic<bool> done{false};
@@ -905,7 +913,7 @@ TEST(PriceLevelsClick, WaitsForTheEngineLock)
     form->DoDestroy();
 }
 
-TEST(PriceLevelsClick, TwoSessionsAtTheSameTime)
+TEST_F(PriceLevelsClick, TwoSessionsAtTheSameTime)
 {
     // Two forms with different moments and inputs click at the same time,
     // repeatedly; each gets the report it gets alone.
