@@ -1,6 +1,8 @@
 #include "web/IWControls.h"
 
 #include <charconv>
+#include <cstdint>
+#include <stdexcept>
 
 #include "web/HtmlText.h"
 
@@ -203,6 +205,47 @@ void TIWButton::RenderHTML(std::string& out) const
     out.append(">\n");
 }
 
+// ---- TIWLines
+
+TIWLines::TIWLines(std::initializer_list<std::string_view> lines)
+{
+    std::size_t characters = 0;
+    for (std::string_view line : lines) characters += line.size();
+    Reserve(lines.size(), characters);
+    for (std::string_view line : lines) Add(line);
+}
+
+std::string_view TIWLines::operator[](std::size_t i) const
+{
+    const std::size_t start = i == 0 ? 0 : FEnds[i - 1];
+    return std::string_view(FText).substr(start, FEnds[i] - start);
+}
+
+void TIWLines::Add(std::string_view line)
+{
+    if (line.size() > UINT32_MAX - FText.size())
+        throw std::length_error("text box lines of 4 GiB or more");
+    FText.append(line);
+    FEnds.push_back(static_cast<uint32_t>(FText.size()));
+}
+
+void TIWLines::Reserve(std::size_t lines, std::size_t characters)
+{
+    FText.reserve(FText.size() + characters);
+    FEnds.reserve(FEnds.size() + lines);
+}
+
+void TIWLines::Clear()
+{
+    std::string().swap(FText);
+    std::vector<uint32_t>().swap(FEnds);
+}
+
+std::size_t TIWLines::MemoryUsed() const
+{
+    return HeapBytes(FText) + HeapBytes(FEnds);
+}
+
 // ---- TIWMemo
 
 void TIWMemo::RenderHTML(std::string& out) const
@@ -217,7 +260,7 @@ void TIWMemo::RenderHTML(std::string& out) const
     // A line break right after the start tag is dropped by the browser, so
     // one is written to keep a first empty line.
     out.append(">\n");
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
+    for (std::size_t i = 0; i < Lines.Count(); ++i) {
         if (i > 0) out.push_back('\n');
         AppendHtmlEscaped(out, Lines[i]);
     }
@@ -226,18 +269,19 @@ void TIWMemo::RenderHTML(std::string& out) const
 
 void TIWMemo::SetPostedValue(const std::string* value)
 {
-    Lines.clear();
+    Lines.Clear();
     if (!value) return;
-    const std::string& text = *value;
+    const std::string_view text = *value;
+    Lines.Reserve(0, text.size());
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
-            Lines.emplace_back(text, start, i - start);
+            Lines.Add(text.substr(start, i - start));
             if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             start = i + 1;
         }
     }
-    if (start < text.size()) Lines.emplace_back(text, start, text.size() - start);
+    if (start < text.size()) Lines.Add(text.substr(start));
 }
 
 // ---- TIWLabel

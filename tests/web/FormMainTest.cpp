@@ -86,7 +86,7 @@ TEST(FormMain, DefaultsTextsAndItems)
     EXPECT_EQ(form.IWComboBox14.ItemIndex, 1);
     EXPECT_EQ(form.IWEdit1.Text, "1000");
     EXPECT_EQ(form.IWEdit5.Text, "2");
-    EXPECT_TRUE(form.IWMemo1.Lines.empty());
+    EXPECT_TRUE(form.IWMemo1.Lines.Empty());
     EXPECT_TRUE(form.IWCheckBox1.Checked);
     EXPECT_FALSE(form.IWCheckBox2.Checked);
     EXPECT_EQ(form.IWComboBox2.ItemIndex, 1);

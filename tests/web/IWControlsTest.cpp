@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
+#include "tests/web/PageText.h"
 #include "web/FormMain.h"
 #include "web/HtmlText.h"
 #include "web/IWControls.h"
@@ -148,12 +151,58 @@ TEST(IWControls, MemoLinesFromPostedText)
         memo.Lines = {"old"};
         const std::string value = text;
         memo.SetPostedValue(&value);
-        EXPECT_EQ(memo.Lines, lines) << "text '" << text << "'";
+        EXPECT_EQ(LinesOf(memo.Lines), lines) << "text '" << text << "'";
     }
     TIWMemo memo("M", 0, 0, 10, 10);
     memo.Lines = {"old"};
     memo.SetPostedValue(nullptr);
-    EXPECT_TRUE(memo.Lines.empty());
+    EXPECT_TRUE(memo.Lines.Empty());
+}
+
+TEST(IWControls, MemoLinesKeepAnyTextAsOneLineEach)
+{
+    TIWLines lines{"first", "", "with\r\nbreak", "last"};
+    lines.Add("added");
+    ASSERT_EQ(lines.Count(), 5u);
+    EXPECT_EQ(LinesOf(lines),
+              (std::vector<std::string>{"first", "", "with\r\nbreak", "last", "added"}));
+    EXPECT_EQ(lines, (TIWLines{"first", "", "with\r\nbreak", "last", "added"}));
+    EXPECT_NE(lines, (TIWLines{"firs", "t", "with\r\nbreak", "last", "added"}));
+
+    TIWMemo memo("M", 0, 0, 10, 10);
+    memo.Lines = lines;
+    EXPECT_TRUE(Contains(Html(memo), ">\nfirst\n\nwith\r\nbreak\nlast\nadded</textarea>"));
+    memo.Lines.Clear();
+    EXPECT_TRUE(memo.Lines.Empty());
+    EXPECT_EQ(memo.Lines.MemoryUsed(), 0u);
+    EXPECT_TRUE(Contains(Html(memo), ">\n</textarea>"));
+}
+
+TEST(IWControls, MemoOfManyShortLinesCostsFewBytesPerLine)
+{
+    // 1 MiB of line breaks are 1 Mi empty lines: 4 bytes each, not an
+    // allocated text each.
+    constexpr std::size_t count = 1u << 20;
+    const std::string text(count, '\n');
+    TIWMemo memo("M", 0, 0, 10, 10);
+    memo.SetPostedValue(&text);
+    ASSERT_EQ(memo.Lines.Count(), count);
+    EXPECT_EQ(memo.Lines[count - 1], "");
+    EXPECT_LE(memo.Lines.MemoryUsed(), 8 * count);
+
+    // What the allocator holds agrees with that.
+#if !defined(__SANITIZE_ADDRESS__)
+    const auto heapInUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    memo.Lines.Clear();
+    const std::size_t before = heapInUse();
+    memo.SetPostedValue(&text);
+    const std::size_t held = heapInUse() - before;
+    EXPECT_LE(held, 8 * count) << held << " bytes for " << count << " lines";
+    EXPECT_GE(memo.Lines.MemoryUsed() + 4096, held);
+#endif
 }
 
 TEST(IWControls, HtmlOfTheCalculatorControls)
