@@ -239,7 +239,7 @@ void CheckMarkup(const std::string& where, const std::string& page)
 // The memo's text on a page (after the line break that follows its tag).
 std::string MemoText(const std::string& page)
 {
-    const std::size_t start = page.find("<textarea name=\"IWMemo1\"");
+    const std::size_t start = page.find("<textarea id=\"IWMemo1\"");
     if (start == std::string::npos) return {};
     const std::size_t open = page.find(">\n", start);
     const std::size_t close = page.find("</textarea>", open);

@@ -98,6 +98,9 @@ TformMain::TformMain(TObject* owner)
     IWMemo1.Font.Bold = false;
     IWMemo1.Editable = true;
     IWMemo1.WantReturns = false;
+    // The report stays on the server: a click replaces it, so the browser
+    // need not send it back with every click.
+    IWMemo1.PostsText = false;
 
     IWEdit5.Text = "2";
     IWCheckBox1.Caption = "Helio";

@@ -251,7 +251,7 @@ std::size_t TIWLines::MemoryUsed() const
 void TIWMemo::RenderHTML(std::string& out) const
 {
     out.append("<textarea");
-    AppendNameAndId(out, Name, true);
+    AppendNameAndId(out, Name, PostsText);
     if (!Editable) out.append(" readonly");
     RenderTabIndex(out);
     if (!WantReturns)
@@ -269,6 +269,7 @@ void TIWMemo::RenderHTML(std::string& out) const
 
 void TIWMemo::SetPostedValue(const std::string* value)
 {
+    if (!PostsText) return;
     Lines.Clear();
     if (!value) return;
     const std::string_view text = *value;

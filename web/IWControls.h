@@ -201,11 +201,17 @@ public:
     TIWLines Lines;
     bool Editable = true;
     bool WantReturns = true;  // False: the Enter key inserts no line break
+    // False: the lines stay on the server. The box is rendered without a
+    // field name, so that the browser leaves it out of the page's post, and
+    // a post leaves the lines as they are (what the visitor types in the box
+    // is shown until the page is rendered again).
+    bool PostsText = true;
 
     void RenderHTML(std::string& out) const override;
-    bool IsInput() const override { return true; }
+    bool IsInput() const override { return PostsText; }
     // The text is split at CR LF, LF or CR; a final line break adds no
-    // empty line; an absent field leaves no lines.
+    // empty line; an absent field leaves no lines. Nothing when PostsText
+    // is false.
     void SetPostedValue(const std::string* value) override;
 };
 

@@ -126,7 +126,7 @@ export function formAction(text) {
 // The text of the report box (IWMemo1), unescaped; null when the page has
 // none. Lines are separated by "\n".
 export function reportText(text) {
-    const m = /<textarea name="IWMemo1"[^>]*>\n([^]*?)<\/textarea>/.exec(text);
+    const m = /<textarea id="IWMemo1"[^>]*>\n([^]*?)<\/textarea>/.exec(text);
     return m ? htmlUnescape(m[1]) : null;
 }
 

@@ -117,6 +117,7 @@ TEST(FormMain, DefaultsTextsAndItems)
     EXPECT_EQ(form.IWCheckBox2.Caption, "Declination");
     EXPECT_TRUE(form.IWMemo1.Editable);
     EXPECT_FALSE(form.IWMemo1.WantReturns);
+    EXPECT_FALSE(form.IWMemo1.PostsText);  // the report stays on the server
 
     EXPECT_EQ(form.IWRectangle1.Text, "Possible support/resistance levels calculator");
     EXPECT_EQ(form.IWRectangle1.Alignment, taCenter);

@@ -159,6 +159,22 @@ TEST(IWControls, MemoLinesFromPostedText)
     EXPECT_TRUE(memo.Lines.Empty());
 }
 
+TEST(IWControls, MemoThatKeepsItsTextOnTheServer)
+{
+    TIWMemo memo("M", 0, 0, 10, 10, 0);
+    memo.Lines = {"kept"};
+    EXPECT_TRUE(memo.IsInput());
+    EXPECT_TRUE(Contains(Html(memo), "<textarea name=\"M\" id=\"M\" tabindex=\"1\""));
+
+    memo.PostsText = false;
+    EXPECT_FALSE(memo.IsInput());
+    EXPECT_TRUE(Contains(Html(memo), "<textarea id=\"M\" tabindex=\"1\""));
+    const std::string posted = "typed\r\ntext";
+    memo.SetPostedValue(&posted);
+    memo.SetPostedValue(nullptr);
+    EXPECT_EQ(memo.Lines, TIWLines{"kept"});
+}
+
 TEST(IWControls, MemoLinesKeepAnyTextAsOneLineEach)
 {
     TIWLines lines{"first", "", "with\r\nbreak", "last"};
@@ -219,8 +235,10 @@ TEST(IWControls, HtmlOfTheCalculatorControls)
                                "font:bold 10pt"));
     EXPECT_FALSE(Contains(edit, "<script>"));
 
+    // The report box is no field of the form: rendered without a name.
     const std::string memo = Html(form.IWMemo1);
-    EXPECT_TRUE(Contains(memo, "<textarea name=\"IWMemo1\""));
+    EXPECT_TRUE(Contains(memo, "<textarea id=\"IWMemo1\" tabindex=\"10\""));
+    EXPECT_FALSE(Contains(memo, "name="));
     EXPECT_TRUE(Contains(memo, ">\n&lt;/textarea&gt;&lt;b&gt;x&lt;/b&gt;\nsecond &amp; last</textarea>"));
     EXPECT_TRUE(Contains(memo, "font:normal 10pt"));
 

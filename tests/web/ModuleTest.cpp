@@ -225,7 +225,7 @@ TEST_F(ModuleTest, SessionStartRedirectsToThePage)
     EXPECT_NE(page.Body.find("<input type=\"submit\" name=\"IWButton1\" id=\"IWButton1\" "
                              "value=\"Calculate!\""),
               std::string::npos);
-    EXPECT_NE(page.Body.find("<textarea name=\"IWMemo1\""), std::string::npos);
+    EXPECT_NE(page.Body.find("<textarea id=\"IWMemo1\""), std::string::npos);
     EXPECT_EQ(MemoText(page.Body), "");
     // Defaults that do not come from the clock.
     EXPECT_EQ(EditValue(page.Body, "IWEdit1"), "1000");
@@ -253,10 +253,11 @@ TEST_F(ModuleTest, PostChangesTheReport)
     // The next page has the next number.
     EXPECT_TRUE(IsPageAddress(Action(after.Body), 2)) << Action(after.Body);
 
-    // A post without the button copies the values and fires no event.
+    // A post without the button copies the values and fires no event; the
+    // report is no posted field and stays.
     const TResponse quiet = Call("POST", Action(after.Body), FormBody("1234", "7", false));
     EXPECT_EQ(EditValue(quiet.Body, "IWEdit1"), "1234");
-    EXPECT_EQ(MemoText(quiet.Body), "");  // the memo took the posted (empty) text
+    EXPECT_EQ(MemoText(quiet.Body), memo);
 }
 
 TEST_F(ModuleTest, PostedFieldsAndEscaping)
@@ -270,7 +271,9 @@ TEST_F(ModuleTest, PostedFieldsAndEscaping)
     ASSERT_EQ(r.Status, 200);
     EXPECT_EQ(EditValue(r.Body, "IWEdit1"), "&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;");
     EXPECT_EQ(EditValue(r.Body, "IWEdit5"), "100%");
-    EXPECT_EQ(MemoText(r.Body), "&lt;/textarea&gt;&lt;b&gt;\nline 2");
+    // The report box is no field of the post: a value sent for it is ignored.
+    EXPECT_EQ(MemoText(r.Body), "");
+    EXPECT_EQ(r.Body.find("&lt;/textarea&gt;"), std::string::npos);
     EXPECT_EQ(r.Body.find("<script>alert(1)"), std::string::npos);
     // The month index 12 is outside the items: no selection; the absent
     // boxes are no selection and unchecked.

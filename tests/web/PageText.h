@@ -46,7 +46,7 @@ inline std::string EditValue(const std::string& page, const std::string& name)
 // Text of the memo IWMemo1, or "(no memo)".
 inline std::string MemoText(const std::string& page)
 {
-    const std::size_t start = page.find("<textarea name=\"IWMemo1\"");
+    const std::size_t start = page.find("<textarea id=\"IWMemo1\"");
     if (start == std::string::npos) return "(no memo)";
     const std::size_t open = page.find(">\n", start);
     const std::size_t close = page.find("</textarea>", start);
