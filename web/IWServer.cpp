@@ -211,9 +211,40 @@ TIWServer::~TIWServer()
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
         remaining.swap(FSessions);
+        FIdleUnposted.clear();
+        FIdlePosted.clear();
         FLiveSessions = 0;
+        FUnpostedSessions = 0;
     }
     remaining.clear();
+}
+
+void TIWServer::PutIdle(std::unique_ptr<TIWApplication> session)
+{
+    std::list<TIWApplication*>& queue = session->Posted ? FIdlePosted : FIdleUnposted;
+    session->QueuePlace = queue.insert(queue.end(), session.get());
+    std::string key = session->AppID;
+    FSessions.emplace(std::move(key), std::move(session));
+}
+
+std::unique_ptr<TIWApplication> TIWServer::TakeIdle(const std::string& id)
+{
+    const auto it = FSessions.find(id);
+    if (it == FSessions.end()) return nullptr;
+    std::unique_ptr<TIWApplication> session = std::move(it->second);
+    FSessions.erase(it);
+    (session->Posted ? FIdlePosted : FIdleUnposted).erase(session->QueuePlace);
+    return session;
+}
+
+bool TIWServer::EndOldest(std::list<TIWApplication*>& queue, TSessionList& freed)
+{
+    if (queue.empty()) return false;
+    std::unique_ptr<TIWApplication> session = TakeIdle(queue.front()->AppID);
+    --FLiveSessions;
+    if (!session->Posted) --FUnpostedSessions;
+    freed.push_back(std::move(session));
+    return true;
 }
 
 void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions)
@@ -239,6 +270,12 @@ std::size_t TIWServer::SessionCount()
     return FLiveSessions;
 }
 
+std::size_t TIWServer::UnpostedSessionCount()
+{
+    std::lock_guard<std::mutex> lock(FSessionLock);
+    return FUnpostedSessions;
+}
+
 void TIWServer::TimeoutLoop()
 {
     std::unique_lock<std::mutex> lock(FTimerLock);
@@ -261,20 +298,16 @@ void TIWServer::TimeoutLoop()
 
 void TIWServer::SweepIdleSessions()
 {
-    std::vector<std::unique_ptr<TIWApplication>> expired;
+    TSessionList expired;
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
         const Clock::time_point now = Clock::now();
         const Clock::duration timeout = MinutesToDuration(FController->SessionTimeout);
-        for (auto it = FSessions.begin(); it != FSessions.end();) {
-            if (now - it->second->LastAccess >= timeout) {
-                expired.push_back(std::move(it->second));
-                it = FSessions.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        FLiveSessions -= expired.size();
+        // Each queue is in the order of last access: its expired sessions
+        // lead it.
+        for (std::list<TIWApplication*>* queue : {&FIdleUnposted, &FIdlePosted})
+            while (!queue->empty() && now - queue->front()->LastAccess >= timeout)
+                EndOldest(*queue, expired);
     }
     // Freed outside the lock: each session's user data, then its form.
     if (expired.empty()) return;
@@ -306,19 +339,34 @@ void TIWServer::HandleRequest(const TWebRequest& request, TWebResponseSink& sink
 void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
 {
     TWebResponse response;
-    if (request.Method != "GET" && request.Method != "HEAD") {
+    if (request.Method == "HEAD") {
+        // A HEAD request cannot follow the redirect to a session page: it
+        // gets the answer of the address without a session.
+        response.Status = 200;
+        sink.Send(response);
+        return;
+    }
+    if (request.Method != "GET") {
         SimplePage(405, "Method not allowed", "A session starts with a GET request.", response);
         response.Headers.emplace_back("Allow", "GET, HEAD");
         sink.Send(response);
         return;
     }
     std::string location;
+    TSessionList freed;  // sessions ended to make room, freed outside the lock
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
-        if (!BrowserSupported(FController->SupportedBrowsers, request.UserAgent)) {
+        const auto maxSessions =
+            static_cast<std::size_t>(FController->MaxSessions > 0 ? FController->MaxSessions : 0);
+        const bool supported = BrowserSupported(FController->SupportedBrowsers, request.UserAgent);
+        // At the bound the oldest idle session that never posted makes room:
+        // a flood of session starts displaces its own sessions, not those of
+        // visitors who calculate.
+        while (supported && FLiveSessions >= maxSessions && EndOldest(FIdleUnposted, freed)) {
+        }
+        if (!supported) {
             UnsupportedBrowserPage(FController->SupportedBrowsers, response);
-        } else if (FLiveSessions >= static_cast<std::size_t>(
-                                        FController->MaxSessions > 0 ? FController->MaxSessions : 0)) {
+        } else if (FLiveSessions >= maxSessions) {
             SimplePage(503, "Too many sessions", TooManySessionsText, response);
             response.Headers.emplace_back("Retry-After", "60");
         } else {
@@ -334,10 +382,12 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
             session->PageNumber = 1;
             session->LastAccess = Clock::now();
             location = "/" + FController->ExecCmd + "/1/" + session->AppID;
-            FSessions.emplace(session->AppID, std::move(session));
+            PutIdle(std::move(session));
             ++FLiveSessions;
+            ++FUnpostedSessions;
         }
     }
+    freed.clear();
     if (!location.empty()) {
         response.Status = 302;
         response.Headers.emplace_back("Location", location);
@@ -358,11 +408,7 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
     std::unique_ptr<TIWApplication> session;
     if (page != 0 && IsSessionID(id)) {
         std::lock_guard<std::mutex> lock(FSessionLock);
-        auto it = FSessions.find(std::string(id));
-        if (it != FSessions.end()) {
-            session = std::move(it->second);
-            FSessions.erase(it);
-        }
+        session = TakeIdle(std::string(id));
     }
     if (!session) {
         SessionNotFoundPage(response);
@@ -372,17 +418,22 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
 
     // The session goes back into the list when this request is done, on
     // every path.
+    bool posted = false;  // the post's fields were copied into the form
     struct TPutBack {
         TIWServer& Server;
         std::unique_ptr<TIWApplication>& Session;
+        const bool& Posted;
         ~TPutBack()
         {
             std::lock_guard<std::mutex> lock(Server.FSessionLock);
+            if (Posted && !Session->Posted) {
+                Session->Posted = true;
+                --Server.FUnpostedSessions;
+            }
             Session->LastAccess = Clock::now();
-            std::string key = Session->AppID;
-            Server.FSessions.emplace(std::move(key), std::move(Session));
+            Server.PutIdle(std::move(Session));
         }
-    } putBack{*this, session};
+    } putBack{*this, session, posted};
 
     std::string alertText;
     if (request.Method == "GET" || request.Method == "HEAD") {
@@ -396,6 +447,7 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
             RenderPage(*session, ResyncWarningText, response);
         } else {
             TIWAppForm& form = *session->ActiveForm;
+            posted = true;
             const TPostedFields fields = ParseFormUrlEncoded(request.Body);
             TIWButton* submitter = nullptr;
             for (TIWControl* control : form.Controls) {

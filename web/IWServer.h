@@ -5,7 +5,8 @@
 // fire the submitting button's event, render the form again and put the
 // session back.
 //
-// Addresses: "/" starts a session and redirects to "/EXEC/<page>/<session>";
+// Addresses: "/" starts a session and redirects to "/EXEC/<page>/<session>"
+// (a HEAD of "/" is answered without a session);
 // the page's form posts to "/EXEC/<page>/<session>", where <page> is the
 // number of the rendered page (a post from an older page is stale) and
 // <session> the session identifier (32 hexadecimal digits, 128 random bits).
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <list>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -46,6 +48,11 @@ public:
     std::unique_ptr<TIWAppForm> ActiveForm; // the session's form, owned
     uint32_t PageNumber = 1;            // number of the page last rendered
     std::chrono::steady_clock::time_point LastAccess;
+
+    // Kept by the server: whether a post of the session has been served,
+    // and the session's place in the queue of idle sessions.
+    bool Posted = false;
+    std::list<TIWApplication*>::iterator QueuePlace;
 };
 
 // A request as the framework sees it (all texts are views into the caller's
@@ -104,12 +111,16 @@ public:
 
     // Number of live sessions (in the list or serving a request).
     std::size_t SessionCount();
+    // Number of live sessions that have never posted.
+    std::size_t UnpostedSessionCount();
 
     // Frees the sessions idle for at least the timeout (the timeout thread's
     // work, done at once).
     void SweepIdleSessions();
 
 private:
+    using TSessionList = std::vector<std::unique_ptr<TIWApplication>>;
+
     void StartSession(const TWebRequest& request, TWebResponseSink& sink);
     void ServeSession(const TWebRequest& request, std::string_view rest,
                       TWebResponseSink& sink);
@@ -117,12 +128,24 @@ private:
                     TWebResponse& response) const;
     void TimeoutLoop();
 
+    // The session list (call with FSessionLock held): an idle session is in
+    // FSessions and at its place in the queue of its kind, which keeps idle
+    // sessions in the order of their last access, oldest first.
+    void PutIdle(std::unique_ptr<TIWApplication> session);
+    std::unique_ptr<TIWApplication> TakeIdle(const std::string& id);
+    // Ends the oldest idle session of queue, moved to freed; false when
+    // the queue is empty.
+    bool EndOldest(std::list<TIWApplication*>& queue, TSessionList& freed);
+
     std::unique_ptr<TIWServerControllerBase> FController;
     TFormFactory FMainForm;
 
-    std::mutex FSessionLock;  // guards FSessions and FLiveSessions
+    std::mutex FSessionLock;  // guards the fields up to FUnpostedSessions
     std::unordered_map<std::string, std::unique_ptr<TIWApplication>> FSessions;
+    std::list<TIWApplication*> FIdleUnposted; // idle sessions that never posted
+    std::list<TIWApplication*> FIdlePosted;   // idle sessions that have posted
     std::size_t FLiveSessions = 0;
+    std::size_t FUnpostedSessions = 0;        // live sessions that never posted
 
     std::mutex FTimerLock;    // guards FStopping and FTimerChanged
     std::condition_variable FTimerWake;

@@ -29,13 +29,16 @@ export const NoFitsText = 'No fits, try to increase the Range';
 
 // ---- Requests
 
-// One HTTP request on a connection of its own (or of the given agent).
+// One HTTP request on a connection of its own (or of the given agent), from
+// localAddress (another loopback address stands for another client).
 // Resolves to { status, headers, body (Buffer), text (latin1, byte for
 // byte) }; rejects on a connection error or after timeoutMs.
 export function request(port, { method = 'GET', path: p = '/', headers = {}, body,
-                                agent = false, timeoutMs = 30000 } = {}) {
+                                agent = false, localAddress, timeoutMs = 30000 } = {}) {
     return new Promise((resolve, reject) => {
-        const req = http.request({ host: '127.0.0.1', port, method, path: p, headers, agent }, (res) => {
+        const options = { host: '127.0.0.1', port, method, path: p, headers, agent };
+        if (localAddress) options.localAddress = localAddress;
+        const req = http.request(options, (res) => {
             const chunks = [];
             res.on('data', (c) => chunks.push(c));
             res.on('end', () => {

@@ -414,18 +414,29 @@ TEST_F(ModuleTest, SessionsAreIsolated)
     EXPECT_EQ(EditValue(pb.Body, "IWEdit1"), "500");
 }
 
-TEST_F(ModuleTest, SessionLimitRefusesNewVisitorsOnly)
+TEST_F(ModuleTest, SessionBoundDisplacesSessionsThatNeverPosted)
 {
-    const std::string kept = StartSession();
+    // The sessions of earlier tests end first.
+    SetTimeouts(1e-6, 0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     SetTimeouts(10, 60, 3);
-    TResponse refused;
-    for (int i = 0; i < 10; ++i) {
-        refused = Call("GET", "/");
-        if (refused.Status != 302) break;
-    }
+
+    const std::string kept = StartSession();
+    ASSERT_EQ(Call("POST", kept, FormBody("1000", "100")).Status, 200);
+    const std::string oldest = StartSession();
+    const std::string newer = StartSession();
+    // At the bound: the oldest session that never posted makes room.
+    const std::string newest = StartSession();
+    EXPECT_EQ(Call("GET", oldest).Status, 404);
+    EXPECT_EQ(Call("GET", newer).Status, 200);
+    EXPECT_EQ(Call("GET", newest).Status, 200);
+    const std::string next = "/EXEC/2/" + kept.substr(8);
+    EXPECT_EQ(Call("POST", next, FormBody("1000", "100")).Status, 200);
+
+    // When every session has posted, new visitors are refused.
+    ASSERT_EQ(Call("POST", newer, FormBody("1000", "100")).Status, 200);
+    ASSERT_EQ(Call("POST", newest, FormBody("1000", "100")).Status, 200);
+    const TResponse refused = Call("GET", "/");
     EXPECT_EQ(refused.Status, 503);
     EXPECT_NE(refused.Body.find("limit of open sessions"), std::string::npos);
-    EXPECT_EQ(Call("GET", kept).Status, 200);
-    const TResponse post = Call("POST", kept, FormBody("1000", "100"));
-    EXPECT_EQ(post.Status, 200);
 }
