@@ -156,6 +156,12 @@ TformMain::~TformMain()
     delete ChartRecord;
 }
 
+std::size_t TformMain::MemoryUsed() const
+{
+    return AllocationBytes(sizeof(TformMain)) +
+           (ChartRecord ? AllocationBytes(sizeof(TChartRecord)) : 0) + TIWAppForm::MemoryUsed();
+}
+
 void TformMain::IWAppFormCreate(TObject* Sender)
 {
     (void)Sender;

@@ -126,6 +126,11 @@ void TIWEdit::SetPostedValue(const std::string* value)
         Text.clear();
 }
 
+std::size_t TIWEdit::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Text);
+}
+
 // ---- TIWComboBox
 
 void TIWComboBox::RenderHTML(std::string& out) const
@@ -167,6 +172,13 @@ void TIWComboBox::SetPostedValue(const std::string* value)
     if (index < static_cast<int32_t>(Items.size())) ItemIndex = index;
 }
 
+std::size_t TIWComboBox::MemoryUsed() const
+{
+    std::size_t bytes = TIWControl::MemoryUsed() + HeapBytes(Items) + HeapBytes(NoSelectionText);
+    for (const std::string& item : Items) bytes += HeapBytes(item);
+    return bytes;
+}
+
 // ---- TIWCheckBox
 
 void TIWCheckBox::RenderHTML(std::string& out) const
@@ -190,6 +202,11 @@ void TIWCheckBox::SetPostedValue(const std::string* value)
     Checked = value != nullptr;
 }
 
+std::size_t TIWCheckBox::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Caption);
+}
+
 // ---- TIWButton
 
 void TIWButton::RenderHTML(std::string& out) const
@@ -203,6 +220,11 @@ void TIWButton::RenderHTML(std::string& out) const
     RenderTabIndex(out);
     RenderStyle(out);
     out.append(">\n");
+}
+
+std::size_t TIWButton::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Caption);
 }
 
 // ---- TIWLines
@@ -285,6 +307,11 @@ void TIWMemo::SetPostedValue(const std::string* value)
     if (start < text.size()) Lines.Add(text.substr(start));
 }
 
+std::size_t TIWMemo::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + Lines.MemoryUsed();
+}
+
 // ---- TIWLabel
 
 void TIWLabel::RenderHTML(std::string& out) const
@@ -295,6 +322,11 @@ void TIWLabel::RenderHTML(std::string& out) const
     out.push_back('>');
     AppendHtmlEscaped(out, Caption);
     out.append("</span>\n");
+}
+
+std::size_t TIWLabel::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Caption);
 }
 
 // ---- TIWRectangle
@@ -322,6 +354,11 @@ void TIWRectangle::RenderHTML(std::string& out) const
     out.append("</div>\n");
 }
 
+std::size_t TIWRectangle::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Text);
+}
+
 // ---- TIWURL
 
 void TIWURL::RenderHTML(std::string& out) const
@@ -337,6 +374,11 @@ void TIWURL::RenderHTML(std::string& out) const
     out.append("</a>\n");
 }
 
+std::size_t TIWURL::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Text) + HeapBytes(URL);
+}
+
 // ---- TIWAppForm
 
 TIWControl* TIWAppForm::FindControl(std::string_view name) const
@@ -349,4 +391,11 @@ TIWControl* TIWAppForm::FindControl(std::string_view name) const
 void TIWAppForm::RenderControls(std::string& out) const
 {
     for (const TIWControl* c : Controls) c->RenderHTML(out);
+}
+
+std::size_t TIWAppForm::MemoryUsed() const
+{
+    std::size_t bytes = HeapBytes(Title) + HeapBytes(Controls);
+    for (const TIWControl* c : Controls) bytes += c->MemoryUsed();
+    return bytes;
 }

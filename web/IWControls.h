@@ -101,6 +101,10 @@ public:
     // nullptr when the post does not carry the field.
     virtual void SetPostedValue(const std::string* value) { (void)value; }
 
+    // Bytes of memory the control holds outside its own object (its texts,
+    // items and lines).
+    virtual std::size_t MemoryUsed() const { return HeapBytes(Hint); }
+
 protected:
     // Appends ' style="position:absolute;left:..;top:..;width:..;height:..;
     // font and colours"' (the opening blank included) to out.
@@ -121,6 +125,7 @@ public:
     bool IsInput() const override { return true; }
     // An absent field leaves the text empty.
     void SetPostedValue(const std::string* value) override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Drop-down list; posts the index of its selected item as decimal digits.
@@ -137,6 +142,7 @@ public:
     // An absent field, or a text that is not the index of an item, leaves
     // the box with no selection.
     void SetPostedValue(const std::string* value) override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Check box with a caption; posts "on" only when checked.
@@ -150,6 +156,7 @@ public:
     bool IsInput() const override { return true; }
     // The field's presence checks the box, its absence unchecks it.
     void SetPostedValue(const std::string* value) override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Push button that submits the page; its OnClick runs on the server.
@@ -161,6 +168,7 @@ public:
     std::function<void(TObject* Sender)> OnClick;
 
     void RenderHTML(std::string& out) const override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Lines of text kept as one text with the end of each line, so that many
@@ -213,6 +221,7 @@ public:
     // empty line; an absent field leaves no lines. Nothing when PostsText
     // is false.
     void SetPostedValue(const std::string* value) override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Static text.
@@ -222,6 +231,7 @@ public:
     std::string Caption;
 
     void RenderHTML(std::string& out) const override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Box with a text, aligned inside it.
@@ -233,6 +243,7 @@ public:
     TIWVertAlignment VAlign = vaMiddle;
 
     void RenderHTML(std::string& out) const override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Link that opens its target in a new browser window; the window gets
@@ -244,6 +255,7 @@ public:
     std::string URL;   // target address
 
     void RenderHTML(std::string& out) const override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Base of the framework's forms: page size, title and the controls, in the
@@ -269,4 +281,9 @@ public:
 
     // Appends the controls' HTML (without the surrounding form element).
     void RenderControls(std::string& out) const;
+
+    // Bytes of memory the form holds outside its own object: its title, its
+    // list of controls and what each control holds. A form class adds its
+    // own object and whatever else it owns.
+    virtual std::size_t MemoryUsed() const;
 };

@@ -132,6 +132,24 @@ void SimplePage(int status, std::string_view title, std::string_view text,
     out.append("</p>\n</body>\n</html>\n");
 }
 
+void SessionMemoryFullPage(bool sessionEnded, TWebResponse& response)
+{
+    response.Status = 503;
+    response.Headers.emplace_back("Retry-After", "60");
+    std::string& out = response.Body;
+    out.clear();
+    AppendPageHead(out, "Session memory full");
+    out.append("</head>\n<body>\n<p>");
+    out.append(SessionMemoryFullText);
+    out.append("</p>\n");
+    if (sessionEnded) {
+        out.append("<p>");
+        out.append(SessionEndedText);
+        out.append("</p>\n<p><a href=\"/\">Start a new session</a></p>\n");
+    }
+    out.append("</body>\n</html>\n");
+}
+
 void SessionNotFoundPage(TWebResponse& response)
 {
     response.Status = 404;
@@ -215,14 +233,23 @@ TIWServer::~TIWServer()
         FIdlePosted.clear();
         FLiveSessions = 0;
         FUnpostedSessions = 0;
+        FSessionMemory = 0;
+        FIdleMemory = 0;
     }
     remaining.clear();
+}
+
+std::size_t TIWServer::MemoryOf(const TIWApplication& session)
+{
+    return SessionRecordBytes +
+           (session.ActiveForm ? session.ActiveForm->MemoryUsed() : 0);
 }
 
 void TIWServer::PutIdle(std::unique_ptr<TIWApplication> session)
 {
     std::list<TIWApplication*>& queue = session->Posted ? FIdlePosted : FIdleUnposted;
     session->QueuePlace = queue.insert(queue.end(), session.get());
+    FIdleMemory += session->Memory;
     std::string key = session->AppID;
     FSessions.emplace(std::move(key), std::move(session));
 }
@@ -234,6 +261,7 @@ std::unique_ptr<TIWApplication> TIWServer::TakeIdle(const std::string& id)
     std::unique_ptr<TIWApplication> session = std::move(it->second);
     FSessions.erase(it);
     (session->Posted ? FIdlePosted : FIdleUnposted).erase(session->QueuePlace);
+    FIdleMemory -= session->Memory;
     return session;
 }
 
@@ -243,17 +271,35 @@ bool TIWServer::EndOldest(std::list<TIWApplication*>& queue, TSessionList& freed
     std::unique_ptr<TIWApplication> session = TakeIdle(queue.front()->AppID);
     --FLiveSessions;
     if (!session->Posted) --FUnpostedSessions;
+    FSessionMemory -= session->Memory;
     freed.push_back(std::move(session));
     return true;
 }
 
-void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions)
+bool TIWServer::MakeRoom(std::size_t bytes, TSessionList& freed)
+{
+    const std::size_t budget = FController->SessionMemory;
+    // The memory of the sessions serving requests cannot be freed now.
+    if (bytes > budget || FSessionMemory - FIdleMemory > budget - bytes) return false;
+    while (FSessionMemory > budget - bytes) {
+        // The least recently used of the two queues' oldest sessions.
+        const bool unposted =
+            !FIdleUnposted.empty() &&
+            (FIdlePosted.empty() || FIdleUnposted.front()->LastAccess <= FIdlePosted.front()->LastAccess);
+        EndOldest(unposted ? FIdleUnposted : FIdlePosted, freed);
+    }
+    return true;
+}
+
+void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions,
+                              std::size_t sessionMemory)
 {
     {
-        // The timeout and the limit are read under the session-list lock.
+        // The timeout and the limits are read under the session-list lock.
         std::lock_guard<std::mutex> lock(FSessionLock);
         if (sessionTimeout > 0) FController->SessionTimeout = sessionTimeout;
         if (maxSessions > 0) FController->MaxSessions = maxSessions;
+        if (sessionMemory > 0) FController->SessionMemory = sessionMemory;
     }
     {
         // The interval is read by the timeout thread under its own lock.
@@ -274,6 +320,12 @@ std::size_t TIWServer::UnpostedSessionCount()
 {
     std::lock_guard<std::mutex> lock(FSessionLock);
     return FUnpostedSessions;
+}
+
+std::size_t TIWServer::SessionMemoryUsed()
+{
+    std::lock_guard<std::mutex> lock(FSessionLock);
+    return FSessionMemory;
 }
 
 void TIWServer::TimeoutLoop()
@@ -354,6 +406,7 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
     }
     std::string location;
     TSessionList freed;  // sessions ended to make room, freed outside the lock
+    std::unique_ptr<TIWApplication> refused;  // a new session without room
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
         const auto maxSessions =
@@ -380,14 +433,22 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
             form->DoCreate();
             session->ActiveForm = std::move(form);
             session->PageNumber = 1;
-            session->LastAccess = Clock::now();
-            location = "/" + FController->ExecCmd + "/1/" + session->AppID;
-            PutIdle(std::move(session));
-            ++FLiveSessions;
-            ++FUnpostedSessions;
+            session->Memory = MemoryOf(*session);
+            if (!MakeRoom(session->Memory, freed)) {
+                SessionMemoryFullPage(false, response);
+                refused = std::move(session);
+            } else {
+                session->LastAccess = Clock::now();
+                location = "/" + FController->ExecCmd + "/1/" + session->AppID;
+                FSessionMemory += session->Memory;
+                PutIdle(std::move(session));
+                ++FLiveSessions;
+                ++FUnpostedSessions;
+            }
         }
     }
     freed.clear();
+    refused.reset();
     if (!location.empty()) {
         response.Status = 302;
         response.Headers.emplace_back("Location", location);
@@ -418,14 +479,34 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
 
     // The session goes back into the list when this request is done, on
     // every path.
-    bool posted = false;  // the post's fields were copied into the form
+    // The session goes back into the list when this request is done, on
+    // every path, or ends when its memory found no room in the budget.
+    bool posted = false;     // the post's fields were copied into the form
+    bool accounted = false;  // the budget counts the session as it now is
+    bool ended = false;      // the session found no room and ends
     struct TPutBack {
         TIWServer& Server;
         std::unique_ptr<TIWApplication>& Session;
         const bool& Posted;
+        const bool& Accounted;
+        const bool& Ended;
         ~TPutBack()
         {
+            std::unique_ptr<TIWApplication> ending;
             std::lock_guard<std::mutex> lock(Server.FSessionLock);
+            if (Ended) {
+                --Server.FLiveSessions;
+                if (!Session->Posted) --Server.FUnpostedSessions;
+                ending = std::move(Session);  // freed after the lock
+                return;
+            }
+            if (!Accounted) {
+                // A request that failed: the budget takes the session as it
+                // is, without making room.
+                Server.FSessionMemory -= Session->Memory;
+                Session->Memory = MemoryOf(*Session);
+                Server.FSessionMemory += Session->Memory;
+            }
             if (Posted && !Session->Posted) {
                 Session->Posted = true;
                 --Server.FUnpostedSessions;
@@ -433,7 +514,7 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
             Session->LastAccess = Clock::now();
             Server.PutIdle(std::move(Session));
         }
-    } putBack{*this, session, posted};
+    } putBack{*this, session, posted, accounted, ended};
 
     std::string alertText;
     if (request.Method == "GET" || request.Method == "HEAD") {
@@ -476,6 +557,30 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
     } else {
         SimplePage(405, "Method not allowed", "Use GET or POST.", response);
         response.Headers.emplace_back("Allow", "GET, HEAD, POST");
+    }
+
+    // The session's memory as it now stands, within the budget: the least
+    // recently used idle sessions make room; when there is none, this
+    // session ends and the visitor is told so.
+    {
+        const std::size_t memory = MemoryOf(*session);
+        TSessionList freed;
+        {
+            std::lock_guard<std::mutex> lock(FSessionLock);
+            FSessionMemory -= session->Memory;
+            session->Memory = 0;
+            if (MakeRoom(memory, freed)) {
+                session->Memory = memory;
+                FSessionMemory += memory;
+            } else {
+                ended = true;
+            }
+            accounted = true;
+        }
+    }
+    if (ended) {
+        response = TWebResponse();
+        SessionMemoryFullPage(true, response);
     }
     sink.Send(response);
 }

@@ -112,8 +112,10 @@ int GetExtensionVersion(THseVersionInfo* pVer)
     pVer->lpszExtensionDesc[n] = '\0';
     if (!Server) return 0;
 
+    const std::size_t sessionMemory =
+        pVer->SessionMemoryMiB > 0 ? static_cast<std::size_t>(pVer->SessionMemoryMiB) << 20 : 0;
     Server->ApplySettings(pVer->SessionTimeoutMinutes, pVer->SessionSweepSeconds,
-                          pVer->MaxSessions);
+                          pVer->MaxSessions, sessionMemory);
     return 1;
 }
 

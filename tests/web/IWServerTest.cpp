@@ -331,3 +331,51 @@ TEST(IWServer, HeadOfTheStartAddressOpensNoSession)
     EXPECT_TRUE(IsPageAddress(Header(get, "Location"), 1)) << Header(get, "Location");
     EXPECT_EQ(server.SessionCount(), 1u);
 }
+
+TEST(IWServer, MemoryBudgetEndsTheLeastRecentlyUsedIdleSessions)
+{
+    TIWServer server(TestController(), &NewTestForm);
+    const std::string text(30 << 10, 'x');
+    server.ApplySettings(0, 0, 0, 100 << 10);
+    std::string a = Header(Request(server, "GET", "/"), "Location");
+    std::string b = Header(Request(server, "GET", "/"), "Location");
+    std::string c = Header(Request(server, "GET", "/"), "Location");
+    a = Action(Request(server, "POST", a, "Edit=" + text + "&Go=Go").Body);
+    b = Action(Request(server, "POST", b, "Edit=" + text + "&Go=Go").Body);
+    c = Action(Request(server, "POST", c, "Edit=" + text + "&Go=Go").Body);
+    EXPECT_EQ(Request(server, "GET", a).Status, 200);  // b is now the least recently used
+    EXPECT_GT(server.SessionMemoryUsed(), 90u << 10);
+    EXPECT_LE(server.SessionMemoryUsed(), 100u << 10);
+
+    // A fourth session's post needs the room of one of them.
+    std::string d = Header(Request(server, "GET", "/"), "Location");
+    const TWebResponse posted = Request(server, "POST", d, "Edit=" + text + "&Go=Go");
+    EXPECT_EQ(posted.Status, 200);
+    d = Action(posted.Body);
+    EXPECT_EQ(Request(server, "GET", b).Status, 404);
+    for (const std::string& kept : {a, c, d}) EXPECT_EQ(Request(server, "GET", kept).Status, 200);
+    EXPECT_EQ(server.SessionCount(), 3u);
+    EXPECT_LE(server.SessionMemoryUsed(), 100u << 10);
+
+    // A post that cannot fit even alone ends its own session, no other.
+    const TWebResponse tooLarge =
+        Request(server, "POST", a, "Edit=" + std::string(120 << 10, 'y') + "&Go=Go");
+    EXPECT_EQ(tooLarge.Status, 503);
+    EXPECT_NE(tooLarge.Body.find(std::string(SessionMemoryFullText)), std::string::npos);
+    EXPECT_NE(tooLarge.Body.find(std::string(SessionEndedText)), std::string::npos);
+    EXPECT_NE(tooLarge.Body.find("<a href=\"/\">Start a new session</a>"), std::string::npos);
+    EXPECT_EQ(Header(tooLarge, "Retry-After"), "60");
+    EXPECT_EQ(Request(server, "GET", a).Status, 404);
+    for (const std::string& kept : {c, d}) EXPECT_EQ(Request(server, "GET", kept).Status, 200);
+    EXPECT_EQ(server.SessionCount(), 2u);
+
+    // A budget below what one new session needs refuses new visitors and
+    // ends nobody.
+    server.ApplySettings(0, 0, 0, 512);
+    const TWebResponse refused = Request(server, "GET", "/");
+    EXPECT_EQ(refused.Status, 503);
+    EXPECT_NE(refused.Body.find(std::string(SessionMemoryFullText)), std::string::npos);
+    EXPECT_EQ(refused.Body.find(std::string(SessionEndedText)), std::string::npos);
+    EXPECT_EQ(server.SessionCount(), 2u);
+}
+

@@ -322,7 +322,8 @@ TEST(ServerStartup, BadOptionsAreRefused)
 {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--port", "70000"}, {"--session-timeout", "0"},
-          {"--bind", "not-an-address"}, {"--unknown"}}) {
+          {"--bind", "not-an-address"}, {"--session-memory", "0"},
+          {"--session-memory", "1048577"}, {"--session-memory", "1.5"}, {"--unknown"}}) {
         TChild child = Spawn(PL_SERVER_PATH, args);
         ASSERT_GT(child.Pid, 0);
         const int status = WaitFor(child.Pid, 10000);
