@@ -68,10 +68,12 @@ private:
     bool FSent = false;
 };
 
-void SendPlain(TExtensionControlBlock* ecb, int status, std::string_view text)
+void SendPlain(TExtensionControlBlock* ecb, int status, std::string_view text,
+               const char* retryAfter = nullptr)
 {
     TWebResponse response;
     response.Status = status;
+    if (retryAfter) response.Headers.emplace_back("Retry-After", retryAfter);
     response.ContentType = "text/plain; charset=utf-8";
     response.Body.assign(text);
     TEcbSink sink(ecb);
@@ -131,7 +133,8 @@ uint32_t HttpExtensionProc(TExtensionControlBlock* ecb)
     }
     if (ActiveRequests.fetch_add(1) >= MaxConcurrentRequests) {
         ActiveRequests.fetch_sub(1);
-        SendPlain(ecb, 503, MaxConnectionsText);
+        // Requests take milliseconds: a slot is free again soon.
+        SendPlain(ecb, 503, MaxConnectionsText, "1");
         return HSE_STATUS_ERROR;
     }
     struct TActive {

@@ -368,6 +368,7 @@ TEST_F(ModuleTest, ThirtyThirdConcurrentRequestIsRefused)
     EXPECT_EQ(refused.Result, uint32_t{HSE_STATUS_ERROR});
     EXPECT_EQ(refused.Status, 503);
     EXPECT_EQ(refused.Body, TooMany);
+    EXPECT_EQ(refused.Header("Retry-After"), "1");
     gate.Release();
     for (std::thread& t : threads) t.join();
     for (const TResponse& r : served) {
