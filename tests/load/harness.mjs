@@ -166,6 +166,31 @@ export function residentKiB(pid) {
     return Number(m[1]);
 }
 
+// Resident memory once it has settled (freed memory may go back to the
+// system a little later): the least of the samples over about a second.
+export async function settledKiB(pid) {
+    let least = residentKiB(pid);
+    for (let i = 0; i < 10; ++i) {
+        await sleep(100);
+        least = Math.min(least, residentKiB(pid));
+    }
+    return least;
+}
+
+// Waits until the sessions of the page addresses `actions` have expired:
+// the session timeout (minutes) and a sweep interval (seconds) pass, then
+// every address must answer that its session is gone (an answer that does
+// not renew a session). Fails otherwise.
+export async function awaitExpiry(port, actions, timeoutMinutes, sweepSeconds) {
+    await sleep(timeoutMinutes * 60000 + sweepSeconds * 1000 + 1500);
+    const alive = await runLimited(actions.length, 32, async (s) => {
+        const r = await request(port, { path: actions[s] });
+        return !(r.status === 404 && r.text.includes(SessionNotFoundText));
+    });
+    if (alive.some(Boolean))
+        throw new Error(`${alive.filter(Boolean).length} of ${actions.length} sessions have not expired`);
+}
+
 // Runs task(i) for i = 0..count-1 with at most `limit` running at once.
 // Resolves to the results in the order of i; the first failure rejects.
 export async function runLimited(count, limit, task) {

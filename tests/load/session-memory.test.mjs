@@ -13,8 +13,8 @@ import net from 'node:net';
 import { after, before, test } from 'node:test';
 
 import {
-    BrowserAgent, SessionNotFoundText, formAction, formHeaders, reportText, request, residentKiB,
-    runLimited, sleep, startServer, startSession,
+    BrowserAgent, awaitExpiry, formAction, formHeaders, reportText, request, residentKiB,
+    runLimited, settledKiB, sleep, startServer, startSession,
 } from './harness.mjs';
 
 const BudgetMiB = 512;
@@ -80,25 +80,6 @@ async function largestSession(port, body) {
     return formAction(r.text);
 }
 
-// Resident memory once it has settled: the least of the samples over a second.
-async function settledKiB(pid) {
-    let least = residentKiB(pid);
-    for (let i = 0; i < 10; ++i) {
-        await sleep(100);
-        least = Math.min(least, residentKiB(pid));
-    }
-    return least;
-}
-
-async function awaitExpiry(port, actions) {
-    await sleep(TimeoutMinutes * 60000 + SweepSeconds * 1000 + 1500);
-    const alive = await runLimited(actions.length, InFlight, async (s) => {
-        const r = await request(port, { path: actions[s] });
-        return !(r.status === 404 && r.text.includes(SessionNotFoundText));
-    });
-    assert.equal(alive.filter(Boolean).length, 0, 'every session has expired');
-}
-
 // Connections from 127.0.0.2 that ask for the pages and never read.
 async function nonReaders(port, actions) {
     const sockets = [];
@@ -121,7 +102,7 @@ test('5000 largest sessions and 500 connections that never read stay within the 
     // Baseline: after a first round of the same sessions has expired (every
     // worker thread has served requests).
     const warm = await runLimited(100, InFlight, () => largestSession(port, body));
-    await awaitExpiry(port, warm);
+    await awaitExpiry(port, warm, TimeoutMinutes, SweepSeconds);
     const baselineKiB = await settledKiB(server.pid);
 
     const t0 = Date.now();
@@ -144,7 +125,7 @@ test('5000 largest sessions and 500 connections that never read stay within the 
     const withReadersKiB = residentKiB(server.pid);
     for (const socket of sockets) socket.destroy();
 
-    await awaitExpiry(port, actions.slice(-1000));
+    await awaitExpiry(port, actions.slice(-1000), TimeoutMinutes, SweepSeconds);
     const afterKiB = await settledKiB(server.pid);
 
     t.diagnostic(`bodies of ${bodyBytes} bytes; ${Sessions} sessions in ${loadMs} ms, ${InFlight} in ` +
