@@ -478,8 +478,6 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
     }
 
     // The session goes back into the list when this request is done, on
-    // every path.
-    // The session goes back into the list when this request is done, on
     // every path, or ends when its memory found no room in the budget.
     bool posted = false;     // the post's fields were copied into the form
     bool accounted = false;  // the budget counts the session as it now is
