@@ -244,8 +244,10 @@ std::string LoadInBoundedChild(const fs::path& path)
     if (child == 0) {
         ::close(pipeFds[0]);
         ::alarm(5);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory alone is larger
         const rlimit space{1u << 30, 1u << 30};
         ::setrlimit(RLIMIT_AS, &space);
+#endif
         std::string outcome;
         try {
             const TPlanetary_T table(path.string());
