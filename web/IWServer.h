@@ -3,7 +3,10 @@
 // frees idle sessions, and the road of one request: start a session, or
 // take the session out of the list, copy the posted values into its form,
 // fire the submitting button's event, render the form again and put the
-// session back.
+// session back. Two bounds keep the sessions in check: their number
+// (MaxSessions: a new session takes the place of the oldest idle one that
+// never posted) and their memory (SessionMemory: the least recently used
+// idle sessions end first); see TIWServerControllerBase.
 //
 // Addresses: "/" starts a session and redirects to "/EXEC/<page>/<session>"
 // (a HEAD of "/" is answered without a session);
