@@ -1,4 +1,4 @@
-// The sessions' memory budget (--session-memory, 512 MiB here) holds
+// The sessions' memory budget (--session-memory, 384 MiB here) holds
 // whatever the clients send: 5000 sessions, each posting the largest body
 // the server takes with every edit full of quotes (each written as six
 // bytes on the page) and an unreadable range (the report lists every
@@ -17,7 +17,7 @@ import {
     runLimited, settledKiB, sleep, startServer, startSession,
 } from './harness.mjs';
 
-const BudgetMiB = 512;
+const BudgetMiB = 384;
 const Sessions = 5000;
 const InFlight = 32;
 const NonReaders = 500;

@@ -158,12 +158,14 @@ std::string FormBody(const std::string& price, const std::string& range, bool cl
     return body;
 }
 
-void SetTimeouts(double minutes, double sweepSeconds, int32_t maxSessions = 0)
+void SetTimeouts(double minutes, double sweepSeconds, int32_t maxSessions = 0,
+                 int32_t sessionMemoryMiB = 0)
 {
     THseVersionInfo v{};
     v.SessionTimeoutMinutes = minutes;
     v.SessionSweepSeconds = sweepSeconds;
     v.MaxSessions = maxSessions;
+    v.SessionMemoryMiB = sessionMemoryMiB;
     ASSERT_EQ(Module().GetExtensionVersion(&v), 1);
 }
 
@@ -175,9 +177,9 @@ protected:
         ASSERT_NE(Module().GetExtensionVersion, nullptr);
         ASSERT_NE(Module().HttpExtensionProc, nullptr);
         ASSERT_NE(Module().TerminateExtension, nullptr);
-        SetTimeouts(10, 60, 5000);
+        SetTimeouts(10, 60, 5000, 512);
     }
-    void TearDown() override { SetTimeouts(10, 60, 5000); }
+    void TearDown() override { SetTimeouts(10, 60, 5000, 512); }
 };
 
 } // namespace
@@ -441,3 +443,23 @@ TEST_F(ModuleTest, SessionBoundDisplacesSessionsThatNeverPosted)
     EXPECT_EQ(refused.Status, 503);
     EXPECT_NE(refused.Body.find("limit of open sessions"), std::string::npos);
 }
+
+TEST_F(ModuleTest, SessionMemoryBudgetFromTheVersionRecord)
+{
+    // The sessions of earlier tests end first.
+    SetTimeouts(1e-6, 0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // 1 MiB holds one report that lists every level (about 0.6 MiB), not two.
+    SetTimeouts(10, 60, 0, 1);
+    const std::string first = StartSession();
+    const std::string second = StartSession();
+    for (const std::string& page : {first, second}) {
+        const TResponse r = Call("POST", page, FormBody("1000", "x") + "&IWCheckBox2=on");
+        ASSERT_EQ(r.Status, 200);
+        EXPECT_NE(MemoText(r.Body).find("\n12936 levels analysed. 12936 levels are important:"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(Call("GET", first).Status, 404);  // made room for the second
+    EXPECT_EQ(Call("GET", "/EXEC/2/" + second.substr(8)).Status, 200);
+}
+
