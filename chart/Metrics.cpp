@@ -99,12 +99,34 @@ TPlanetary_T::TPlanetary_T(const std::string& path)
     if (!FileExistsAt(path))
         return;
 
-    TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Opened without waiting (a FIFO would wait for a writer), then required
+    // to be a regular file: a FIFO, a socket or a device (/dev/zero behind a
+    // link) has no end to read to.
+    TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
     if (file.Fd() < 0)
         throw TMetricsReadError(LastError(), path, "cannot open the file");
+    struct stat st;
+    if (::fstat(file.Fd(), &st) != 0)
+        throw TMetricsReadError(LastError(), path, "cannot examine the file");
+    if (!S_ISREG(st.st_mode))
+        throw TMetricsReadError(std::make_error_code(std::errc::io_error), path,
+                                "not a regular file");
 
     constexpr std::size_t recordSize = sizeof(TPairMetricsRecord);
+    const std::string tooLarge =
+        "the file is larger than " + std::to_string(MaxMetricsRecords) + " records";
+    if (static_cast<uint64_t>(st.st_size) > MaxMetricsRecords * recordSize)
+        throw TMetricsReadError(std::make_error_code(std::errc::io_error), path, tooLarge);
+    // The size is checked again while reading: a file that grows (or one of
+    // the system's files, whose size reads as 0) is read no further than the
+    // bound.
     for (std::size_t recordNo = 0;; ++recordNo) {
+        if (recordNo == MaxMetricsRecords) {
+            uint8_t probe;
+            if (ReadBlock(file.Fd(), &probe, 1, path, recordNo) == 0)
+                break;
+            throw TMetricsReadError(std::make_error_code(std::errc::io_error), path, tooLarge);
+        }
         // Default-initialised: every byte is overwritten by the read.
         std::unique_ptr<TPairMetricsRecord> block(new TPairMetricsRecord);
         const std::size_t got = ReadBlock(file.Fd(), block.get(), recordSize, path, recordNo);

@@ -28,6 +28,11 @@ struct TPairMetricsRecord {
 };
 static_assert(sizeof(TPairMetricsRecord) == 960008);
 
+// Most records a "Metrics.dat" may hold: ten times the 100 records of a file
+// with one record for each ordered body pair, rounded up to 1024 (about
+// 938 MiB). A larger file is refused before it is read.
+inline constexpr std::size_t MaxMetricsRecords = 1024;
+
 // A "Metrics.dat" that exists but cannot be read whole: raised out of the
 // module's start-up. what() names the file and the reason; code() carries the
 // system's error code (std::errc::io_error for a file that ends inside a
@@ -51,6 +56,8 @@ public:
     // later record of a pair replaces an earlier one in the index.
     // Raises TMetricsReadError when the file exists but cannot be opened or
     // read whole (an empty file, a last record cut short, a device error),
+    // when it is no regular file (a FIFO, a socket, a device; opened without
+    // waiting for a writer) or holds more than MaxMetricsRecords records,
     // std::bad_alloc when memory runs out.
     explicit TPlanetary_T(const std::string& path);
     ~TPlanetary_T();

@@ -207,7 +207,9 @@ double HalfStep(int decimals)
 
 void CheckReport(std::string_view body, const TformMain& form)
 {
-    const std::vector<std::string>& lines = form.IWMemo1.Lines;
+    std::vector<std::string> lines;
+    for (std::size_t i = 0; i < form.IWMemo1.Lines.Count(); ++i)
+        lines.emplace_back(form.IWMemo1.Lines[i]);
     const int32_t mode = form.IWComboBox2.ItemIndex;
     const int32_t sort = form.IWComboBox3.ItemIndex;
     auto report = [&lines] {

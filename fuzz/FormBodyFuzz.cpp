@@ -146,9 +146,10 @@ void CheckMemo(const std::string& value)
     memo.Lines = {"old"};
     memo.SetPostedValue(&value);
     std::string joined;
-    for (std::size_t i = 0; i < memo.Lines.size(); ++i) {
+    for (std::size_t i = 0; i < memo.Lines.Count(); ++i) {
         if (memo.Lines[i].find_first_of("\r\n") != std::string::npos)
-            Fail("memo line without line breaks", value, Quoted(memo.Lines[i]), "no CR or LF");
+            Fail("memo line without line breaks", value, Quoted(std::string(memo.Lines[i])),
+                 "no CR or LF");
         if (i > 0) joined += '\n';
         joined += memo.Lines[i];
     }
@@ -164,7 +165,7 @@ void CheckMemo(const std::string& value)
     if (!expected.empty() && expected.back() == '\n') expected.pop_back();
     if (joined != expected) Fail("memo lines", value, Quoted(joined), Quoted(expected));
     memo.SetPostedValue(nullptr);
-    if (!memo.Lines.empty()) Fail("absent memo field", value, "lines", "none");
+    if (!memo.Lines.Empty()) Fail("absent memo field", value, "lines", "none");
 }
 
 bool ExpectedBrowser(TIWBrowsers browsers, std::string_view agent)

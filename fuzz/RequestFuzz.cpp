@@ -17,7 +17,8 @@
 // - HttpExtensionProc reports the request handled and sends the status and
 //   headers once, before any of the body;
 // - the status is the one the framework's road gives: 302 (or 403 for an
-//   unsupported browser) for GET or HEAD "/", 405 for another method there;
+//   unsupported browser) for GET "/", 200 for HEAD "/" (no session), 405 for
+//   another method there;
 //   for "/EXEC/<page>/<session>" with a live session 200 for GET or HEAD,
 //   for POST 415 unless the body is urlencoded, else 200; 405 for another
 //   method; 404 for an unknown session or a malformed address; 404 for every
@@ -239,7 +240,7 @@ void CheckMarkup(const std::string& where, const std::string& page)
 // The memo's text on a page (after the line break that follows its tag).
 std::string MemoText(const std::string& page)
 {
-    const std::size_t start = page.find("<textarea name=\"IWMemo1\"");
+    const std::size_t start = page.find("<textarea id=\"IWMemo1\"");
     if (start == std::string::npos) return {};
     const std::size_t open = page.find(">\n", start);
     const std::size_t close = page.find("</textarea>", open);
@@ -269,7 +270,9 @@ void CheckResponse(const std::string& where, const TRequest& r, const TCapture& 
     int want = 404;
     bool ours = false, click = false, resync = false;
     if (path.empty() || path == "/") {
-        if (!getLike)
+        if (r.Method == "HEAD")
+            want = 200;
+        else if (!getLike)
             want = 405;
         else
             want = BrowserSupported(brIE | brNetscape6, Header(r.Headers, "User-Agent")) ? 302 : 403;

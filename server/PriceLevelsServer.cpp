@@ -4,7 +4,7 @@
 // SIGINT or SIGTERM calls TerminateExtension and unloads the module.
 //
 // Usage: pricelevels-server [--port N] [--bind ADDRESS] [--session-timeout MINUTES]
-//                           [--max-sessions N]
+//                           [--max-sessions N] [--session-memory MIB]
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -53,6 +53,7 @@ struct TOptions {
     double SessionTimeoutMinutes = 10;
     double SweepSeconds = 0;  // 0: the module's own interval
     int32_t MaxSessions = 0;  // 0: the module's own limit
+    int32_t SessionMemoryMiB = 0;  // 0: the module's own budget
     bool TestHoldResponses = false;
 };
 
@@ -60,11 +61,12 @@ void Usage(FILE* to)
 {
     std::fprintf(to,
                  "Usage: %s [--port N] [--bind ADDRESS] [--session-timeout MINUTES] "
-                 "[--max-sessions N]\n"
+                 "[--max-sessions N] [--session-memory MIB]\n"
                  "  --port N                   TCP port to listen on (default 8080; 0 picks a free one)\n"
                  "  --bind ADDRESS             IPv4 or IPv6 address to listen on (default 127.0.0.1)\n"
                  "  --session-timeout MINUTES  idle minutes after which a session ends (default 10)\n"
-                 "  --max-sessions N           most sessions open at once (default 5000)\n",
+                 "  --max-sessions N           most sessions open at once (default 5000)\n"
+                 "  --session-memory MIB       MiB of memory all sessions may hold (default 512)\n",
                  ProgramName);
 }
 
@@ -146,6 +148,13 @@ int ParseOptions(int argc, char** argv, TOptions& options, bool& help)
                 return 2;
             }
             options.MaxSessions = static_cast<int32_t>(n);
+        } else if (arg == "--session-memory") {
+            if (!next() || !ParseInt(value.c_str(), 1, 1 << 20, n)) {
+                std::fprintf(stderr, "%s: --session-memory needs a number of MiB 1..1048576\n",
+                             ProgramName);
+                return 2;
+            }
+            options.SessionMemoryMiB = static_cast<int32_t>(n);
         } else {
             std::fprintf(stderr, "%s: unknown option %s\n", ProgramName, argv[i]);
             Usage(stderr);
@@ -583,6 +592,7 @@ int main(int argc, char** argv)
     version.SessionTimeoutMinutes = options.SessionTimeoutMinutes;
     version.SessionSweepSeconds = options.SweepSeconds;
     version.MaxSessions = options.MaxSessions;
+    version.SessionMemoryMiB = options.SessionMemoryMiB;
     if (!Module.GetExtensionVersion(&version)) {
         version.lpszExtensionDesc[sizeof version.lpszExtensionDesc - 1] = '\0';
         std::fprintf(stderr, "%s: the module did not start: %s\n", ProgramName,

@@ -98,6 +98,9 @@ TformMain::TformMain(TObject* owner)
     IWMemo1.Font.Bold = false;
     IWMemo1.Editable = true;
     IWMemo1.WantReturns = false;
+    // The report stays on the server: a click replaces it, so the browser
+    // need not send it back with every click.
+    IWMemo1.PostsText = false;
 
     IWEdit5.Text = "2";
     IWCheckBox1.Caption = "Helio";
@@ -151,6 +154,12 @@ TformMain::TformMain(TObject* owner)
 TformMain::~TformMain()
 {
     delete ChartRecord;
+}
+
+std::size_t TformMain::MemoryUsed() const
+{
+    return AllocationBytes(sizeof(TformMain)) +
+           (ChartRecord ? AllocationBytes(sizeof(TChartRecord)) : 0) + TIWAppForm::MemoryUsed();
 }
 
 void TformMain::IWAppFormCreate(TObject* Sender)

@@ -100,6 +100,9 @@ public:
 
     void DoCreate() override { IWAppFormCreate(this); }
     void DoDestroy() override { IWAppFormDestroy(this); }
+
+    // The form's object, its chart record and what its controls hold.
+    std::size_t MemoryUsed() const override;
 };
 
 // Time-zone offset of the chart moment from an edit holding hours (H.MMSS,

@@ -1,6 +1,8 @@
 #include "web/IWControls.h"
 
 #include <charconv>
+#include <cstdint>
+#include <stdexcept>
 
 #include "web/HtmlText.h"
 
@@ -124,6 +126,11 @@ void TIWEdit::SetPostedValue(const std::string* value)
         Text.clear();
 }
 
+std::size_t TIWEdit::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Text);
+}
+
 // ---- TIWComboBox
 
 void TIWComboBox::RenderHTML(std::string& out) const
@@ -165,6 +172,13 @@ void TIWComboBox::SetPostedValue(const std::string* value)
     if (index < static_cast<int32_t>(Items.size())) ItemIndex = index;
 }
 
+std::size_t TIWComboBox::MemoryUsed() const
+{
+    std::size_t bytes = TIWControl::MemoryUsed() + HeapBytes(Items) + HeapBytes(NoSelectionText);
+    for (const std::string& item : Items) bytes += HeapBytes(item);
+    return bytes;
+}
+
 // ---- TIWCheckBox
 
 void TIWCheckBox::RenderHTML(std::string& out) const
@@ -188,6 +202,11 @@ void TIWCheckBox::SetPostedValue(const std::string* value)
     Checked = value != nullptr;
 }
 
+std::size_t TIWCheckBox::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Caption);
+}
+
 // ---- TIWButton
 
 void TIWButton::RenderHTML(std::string& out) const
@@ -203,12 +222,58 @@ void TIWButton::RenderHTML(std::string& out) const
     out.append(">\n");
 }
 
+std::size_t TIWButton::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Caption);
+}
+
+// ---- TIWLines
+
+TIWLines::TIWLines(std::initializer_list<std::string_view> lines)
+{
+    std::size_t characters = 0;
+    for (std::string_view line : lines) characters += line.size();
+    Reserve(lines.size(), characters);
+    for (std::string_view line : lines) Add(line);
+}
+
+std::string_view TIWLines::operator[](std::size_t i) const
+{
+    const std::size_t start = i == 0 ? 0 : FEnds[i - 1];
+    return std::string_view(FText).substr(start, FEnds[i] - start);
+}
+
+void TIWLines::Add(std::string_view line)
+{
+    if (line.size() > UINT32_MAX - FText.size())
+        throw std::length_error("text box lines of 4 GiB or more");
+    FText.append(line);
+    FEnds.push_back(static_cast<uint32_t>(FText.size()));
+}
+
+void TIWLines::Reserve(std::size_t lines, std::size_t characters)
+{
+    FText.reserve(FText.size() + characters);
+    FEnds.reserve(FEnds.size() + lines);
+}
+
+void TIWLines::Clear()
+{
+    std::string().swap(FText);
+    std::vector<uint32_t>().swap(FEnds);
+}
+
+std::size_t TIWLines::MemoryUsed() const
+{
+    return HeapBytes(FText) + HeapBytes(FEnds);
+}
+
 // ---- TIWMemo
 
 void TIWMemo::RenderHTML(std::string& out) const
 {
     out.append("<textarea");
-    AppendNameAndId(out, Name, true);
+    AppendNameAndId(out, Name, PostsText);
     if (!Editable) out.append(" readonly");
     RenderTabIndex(out);
     if (!WantReturns)
@@ -217,7 +282,7 @@ void TIWMemo::RenderHTML(std::string& out) const
     // A line break right after the start tag is dropped by the browser, so
     // one is written to keep a first empty line.
     out.append(">\n");
-    for (std::size_t i = 0; i < Lines.size(); ++i) {
+    for (std::size_t i = 0; i < Lines.Count(); ++i) {
         if (i > 0) out.push_back('\n');
         AppendHtmlEscaped(out, Lines[i]);
     }
@@ -226,18 +291,25 @@ void TIWMemo::RenderHTML(std::string& out) const
 
 void TIWMemo::SetPostedValue(const std::string* value)
 {
-    Lines.clear();
+    if (!PostsText) return;
+    Lines.Clear();
     if (!value) return;
-    const std::string& text = *value;
+    const std::string_view text = *value;
+    Lines.Reserve(0, text.size());
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '\r' || text[i] == '\n') {
-            Lines.emplace_back(text, start, i - start);
+            Lines.Add(text.substr(start, i - start));
             if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
             start = i + 1;
         }
     }
-    if (start < text.size()) Lines.emplace_back(text, start, text.size() - start);
+    if (start < text.size()) Lines.Add(text.substr(start));
+}
+
+std::size_t TIWMemo::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + Lines.MemoryUsed();
 }
 
 // ---- TIWLabel
@@ -250,6 +322,11 @@ void TIWLabel::RenderHTML(std::string& out) const
     out.push_back('>');
     AppendHtmlEscaped(out, Caption);
     out.append("</span>\n");
+}
+
+std::size_t TIWLabel::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Caption);
 }
 
 // ---- TIWRectangle
@@ -277,6 +354,11 @@ void TIWRectangle::RenderHTML(std::string& out) const
     out.append("</div>\n");
 }
 
+std::size_t TIWRectangle::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Text);
+}
+
 // ---- TIWURL
 
 void TIWURL::RenderHTML(std::string& out) const
@@ -292,6 +374,11 @@ void TIWURL::RenderHTML(std::string& out) const
     out.append("</a>\n");
 }
 
+std::size_t TIWURL::MemoryUsed() const
+{
+    return TIWControl::MemoryUsed() + HeapBytes(Text) + HeapBytes(URL);
+}
+
 // ---- TIWAppForm
 
 TIWControl* TIWAppForm::FindControl(std::string_view name) const
@@ -304,4 +391,11 @@ TIWControl* TIWAppForm::FindControl(std::string_view name) const
 void TIWAppForm::RenderControls(std::string& out) const
 {
     for (const TIWControl* c : Controls) c->RenderHTML(out);
+}
+
+std::size_t TIWAppForm::MemoryUsed() const
+{
+    std::size_t bytes = HeapBytes(Title) + HeapBytes(Controls);
+    for (const TIWControl* c : Controls) bytes += c->MemoryUsed();
+    return bytes;
 }

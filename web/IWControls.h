@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,36 @@ class TObject {
 public:
     virtual ~TObject() = default;
 };
+
+// ---- Memory the framework's objects hold, for the sessions' budget.
+
+// Bytes the allocator takes for a block of size bytes: the block with its
+// header rounded up to 16 bytes (32 at least); a block of 128 KiB or more
+// has pages of its own (the host program fixes that threshold), rounded up
+// to whole pages.
+constexpr std::size_t AllocationBytes(std::size_t size)
+{
+    if (size == 0) return 0;
+    if (size >= (128u << 10)) return (size + 16 + 4095) / 4096 * 4096;
+    const std::size_t chunk = (size + 8 + 15) / 16 * 16;
+    return chunk < 32 ? 32 : chunk;
+}
+
+// Bytes a text holds outside its own object (none while it is short enough
+// to be kept inside it).
+inline std::size_t HeapBytes(const std::string& s)
+{
+    const char* data = s.data();
+    const char* object = reinterpret_cast<const char*>(&s);
+    if (data >= object && data < object + sizeof s) return 0;
+    return AllocationBytes(s.capacity() + 1);
+}
+
+template <class T>
+std::size_t HeapBytes(const std::vector<T>& v)
+{
+    return AllocationBytes(v.capacity() * sizeof(T));
+}
 
 // Colour: 0x00BBGGRR for a plain colour; clNone (no colour set: the
 // browser's default) and clBtnFace (the system's button face) are special.
@@ -70,6 +101,10 @@ public:
     // nullptr when the post does not carry the field.
     virtual void SetPostedValue(const std::string* value) { (void)value; }
 
+    // Bytes of memory the control holds outside its own object (its texts,
+    // items and lines).
+    virtual std::size_t MemoryUsed() const { return HeapBytes(Hint); }
+
 protected:
     // Appends ' style="position:absolute;left:..;top:..;width:..;height:..;
     // font and colours"' (the opening blank included) to out.
@@ -90,6 +125,7 @@ public:
     bool IsInput() const override { return true; }
     // An absent field leaves the text empty.
     void SetPostedValue(const std::string* value) override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Drop-down list; posts the index of its selected item as decimal digits.
@@ -106,6 +142,7 @@ public:
     // An absent field, or a text that is not the index of an item, leaves
     // the box with no selection.
     void SetPostedValue(const std::string* value) override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Check box with a caption; posts "on" only when checked.
@@ -119,6 +156,7 @@ public:
     bool IsInput() const override { return true; }
     // The field's presence checks the box, its absence unchecks it.
     void SetPostedValue(const std::string* value) override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Push button that submits the page; its OnClick runs on the server.
@@ -130,21 +168,60 @@ public:
     std::function<void(TObject* Sender)> OnClick;
 
     void RenderHTML(std::string& out) const override;
+    std::size_t MemoryUsed() const override;
+};
+
+// Lines of text kept as one text with the end of each line, so that many
+// short lines cost 4 bytes each beyond their characters instead of one
+// allocation each. A line may hold any bytes, line breaks included.
+class TIWLines {
+public:
+    TIWLines() = default;
+    TIWLines(std::initializer_list<std::string_view> lines);
+
+    std::size_t Count() const { return FEnds.size(); }
+    bool Empty() const { return FEnds.empty(); }
+    // Line i, 0 <= i < Count(); valid until the lines change.
+    std::string_view operator[](std::size_t i) const;
+
+    // Appends a line. Raises std::length_error when the lines would hold
+    // 4 GiB of characters or more.
+    void Add(std::string_view line);
+    // Makes room for lines more lines of characters more characters in all.
+    void Reserve(std::size_t lines, std::size_t characters);
+    // Removes every line and releases the storage.
+    void Clear();
+
+    // Bytes of memory the lines hold (their storage as allocated).
+    std::size_t MemoryUsed() const;
+
+    bool operator==(const TIWLines& other) const = default;
+
+private:
+    std::string FText;           // the lines one after the other
+    std::vector<uint32_t> FEnds; // end of line i in FText
 };
 
 // Multi-line text box; posts its text, which becomes its lines.
 class TIWMemo : public TIWControl {
 public:
     using TIWControl::TIWControl;
-    std::vector<std::string> Lines;
+    TIWLines Lines;
     bool Editable = true;
     bool WantReturns = true;  // False: the Enter key inserts no line break
+    // False: the lines stay on the server. The box is rendered without a
+    // field name, so that the browser leaves it out of the page's post, and
+    // a post leaves the lines as they are (what the visitor types in the box
+    // is shown until the page is rendered again).
+    bool PostsText = true;
 
     void RenderHTML(std::string& out) const override;
-    bool IsInput() const override { return true; }
+    bool IsInput() const override { return PostsText; }
     // The text is split at CR LF, LF or CR; a final line break adds no
-    // empty line; an absent field leaves no lines.
+    // empty line; an absent field leaves no lines. Nothing when PostsText
+    // is false.
     void SetPostedValue(const std::string* value) override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Static text.
@@ -154,6 +231,7 @@ public:
     std::string Caption;
 
     void RenderHTML(std::string& out) const override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Box with a text, aligned inside it.
@@ -165,6 +243,7 @@ public:
     TIWVertAlignment VAlign = vaMiddle;
 
     void RenderHTML(std::string& out) const override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Link that opens its target in a new browser window; the window gets
@@ -176,6 +255,7 @@ public:
     std::string URL;   // target address
 
     void RenderHTML(std::string& out) const override;
+    std::size_t MemoryUsed() const override;
 };
 
 // Base of the framework's forms: page size, title and the controls, in the
@@ -201,4 +281,9 @@ public:
 
     // Appends the controls' HTML (without the surrounding form element).
     void RenderControls(std::string& out) const;
+
+    // Bytes of memory the form holds outside its own object: its title, its
+    // list of controls and what each control holds. A form class adds its
+    // own object and whatever else it owns.
+    virtual std::size_t MemoryUsed() const;
 };

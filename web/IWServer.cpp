@@ -132,6 +132,24 @@ void SimplePage(int status, std::string_view title, std::string_view text,
     out.append("</p>\n</body>\n</html>\n");
 }
 
+void SessionMemoryFullPage(bool sessionEnded, TWebResponse& response)
+{
+    response.Status = 503;
+    response.Headers.emplace_back("Retry-After", "60");
+    std::string& out = response.Body;
+    out.clear();
+    AppendPageHead(out, "Session memory full");
+    out.append("</head>\n<body>\n<p>");
+    out.append(SessionMemoryFullText);
+    out.append("</p>\n");
+    if (sessionEnded) {
+        out.append("<p>");
+        out.append(SessionEndedText);
+        out.append("</p>\n<p><a href=\"/\">Start a new session</a></p>\n");
+    }
+    out.append("</body>\n</html>\n");
+}
+
 void SessionNotFoundPage(TWebResponse& response)
 {
     response.Status = 404;
@@ -211,18 +229,77 @@ TIWServer::~TIWServer()
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
         remaining.swap(FSessions);
+        FIdleUnposted.clear();
+        FIdlePosted.clear();
         FLiveSessions = 0;
+        FUnpostedSessions = 0;
+        FSessionMemory = 0;
+        FIdleMemory = 0;
     }
     remaining.clear();
 }
 
-void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions)
+std::size_t TIWServer::MemoryOf(const TIWApplication& session)
+{
+    return SessionRecordBytes +
+           (session.ActiveForm ? session.ActiveForm->MemoryUsed() : 0);
+}
+
+void TIWServer::PutIdle(std::unique_ptr<TIWApplication> session)
+{
+    std::list<TIWApplication*>& queue = session->Posted ? FIdlePosted : FIdleUnposted;
+    session->QueuePlace = queue.insert(queue.end(), session.get());
+    FIdleMemory += session->Memory;
+    std::string key = session->AppID;
+    FSessions.emplace(std::move(key), std::move(session));
+}
+
+std::unique_ptr<TIWApplication> TIWServer::TakeIdle(const std::string& id)
+{
+    const auto it = FSessions.find(id);
+    if (it == FSessions.end()) return nullptr;
+    std::unique_ptr<TIWApplication> session = std::move(it->second);
+    FSessions.erase(it);
+    (session->Posted ? FIdlePosted : FIdleUnposted).erase(session->QueuePlace);
+    FIdleMemory -= session->Memory;
+    return session;
+}
+
+bool TIWServer::EndOldest(std::list<TIWApplication*>& queue, TSessionList& freed)
+{
+    if (queue.empty()) return false;
+    std::unique_ptr<TIWApplication> session = TakeIdle(queue.front()->AppID);
+    --FLiveSessions;
+    if (!session->Posted) --FUnpostedSessions;
+    FSessionMemory -= session->Memory;
+    freed.push_back(std::move(session));
+    return true;
+}
+
+bool TIWServer::MakeRoom(std::size_t bytes, TSessionList& freed)
+{
+    const std::size_t budget = FController->SessionMemory;
+    // The memory of the sessions serving requests cannot be freed now.
+    if (bytes > budget || FSessionMemory - FIdleMemory > budget - bytes) return false;
+    while (FSessionMemory > budget - bytes) {
+        // The least recently used of the two queues' oldest sessions.
+        const bool unposted =
+            !FIdleUnposted.empty() &&
+            (FIdlePosted.empty() || FIdleUnposted.front()->LastAccess <= FIdlePosted.front()->LastAccess);
+        EndOldest(unposted ? FIdleUnposted : FIdlePosted, freed);
+    }
+    return true;
+}
+
+void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions,
+                              std::size_t sessionMemory)
 {
     {
-        // The timeout and the limit are read under the session-list lock.
+        // The timeout and the limits are read under the session-list lock.
         std::lock_guard<std::mutex> lock(FSessionLock);
         if (sessionTimeout > 0) FController->SessionTimeout = sessionTimeout;
         if (maxSessions > 0) FController->MaxSessions = maxSessions;
+        if (sessionMemory > 0) FController->SessionMemory = sessionMemory;
     }
     {
         // The interval is read by the timeout thread under its own lock.
@@ -237,6 +314,18 @@ std::size_t TIWServer::SessionCount()
 {
     std::lock_guard<std::mutex> lock(FSessionLock);
     return FLiveSessions;
+}
+
+std::size_t TIWServer::UnpostedSessionCount()
+{
+    std::lock_guard<std::mutex> lock(FSessionLock);
+    return FUnpostedSessions;
+}
+
+std::size_t TIWServer::SessionMemoryUsed()
+{
+    std::lock_guard<std::mutex> lock(FSessionLock);
+    return FSessionMemory;
 }
 
 void TIWServer::TimeoutLoop()
@@ -261,20 +350,16 @@ void TIWServer::TimeoutLoop()
 
 void TIWServer::SweepIdleSessions()
 {
-    std::vector<std::unique_ptr<TIWApplication>> expired;
+    TSessionList expired;
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
         const Clock::time_point now = Clock::now();
         const Clock::duration timeout = MinutesToDuration(FController->SessionTimeout);
-        for (auto it = FSessions.begin(); it != FSessions.end();) {
-            if (now - it->second->LastAccess >= timeout) {
-                expired.push_back(std::move(it->second));
-                it = FSessions.erase(it);
-            } else {
-                ++it;
-            }
-        }
-        FLiveSessions -= expired.size();
+        // Each queue is in the order of last access: its expired sessions
+        // lead it.
+        for (std::list<TIWApplication*>* queue : {&FIdleUnposted, &FIdlePosted})
+            while (!queue->empty() && now - queue->front()->LastAccess >= timeout)
+                EndOldest(*queue, expired);
     }
     // Freed outside the lock: each session's user data, then its form.
     if (expired.empty()) return;
@@ -306,19 +391,35 @@ void TIWServer::HandleRequest(const TWebRequest& request, TWebResponseSink& sink
 void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
 {
     TWebResponse response;
-    if (request.Method != "GET" && request.Method != "HEAD") {
+    if (request.Method == "HEAD") {
+        // A HEAD request cannot follow the redirect to a session page: it
+        // gets the answer of the address without a session.
+        response.Status = 200;
+        sink.Send(response);
+        return;
+    }
+    if (request.Method != "GET") {
         SimplePage(405, "Method not allowed", "A session starts with a GET request.", response);
         response.Headers.emplace_back("Allow", "GET, HEAD");
         sink.Send(response);
         return;
     }
     std::string location;
+    TSessionList freed;  // sessions ended to make room, freed outside the lock
+    std::unique_ptr<TIWApplication> refused;  // a new session without room
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
-        if (!BrowserSupported(FController->SupportedBrowsers, request.UserAgent)) {
+        const auto maxSessions =
+            static_cast<std::size_t>(FController->MaxSessions > 0 ? FController->MaxSessions : 0);
+        const bool supported = BrowserSupported(FController->SupportedBrowsers, request.UserAgent);
+        // At the bound the oldest idle session that never posted makes room:
+        // a flood of session starts displaces its own sessions, not those of
+        // visitors who calculate.
+        while (supported && FLiveSessions >= maxSessions && EndOldest(FIdleUnposted, freed)) {
+        }
+        if (!supported) {
             UnsupportedBrowserPage(FController->SupportedBrowsers, response);
-        } else if (FLiveSessions >= static_cast<std::size_t>(
-                                        FController->MaxSessions > 0 ? FController->MaxSessions : 0)) {
+        } else if (FLiveSessions >= maxSessions) {
             SimplePage(503, "Too many sessions", TooManySessionsText, response);
             response.Headers.emplace_back("Retry-After", "60");
         } else {
@@ -332,12 +433,22 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
             form->DoCreate();
             session->ActiveForm = std::move(form);
             session->PageNumber = 1;
-            session->LastAccess = Clock::now();
-            location = "/" + FController->ExecCmd + "/1/" + session->AppID;
-            FSessions.emplace(session->AppID, std::move(session));
-            ++FLiveSessions;
+            session->Memory = MemoryOf(*session);
+            if (!MakeRoom(session->Memory, freed)) {
+                SessionMemoryFullPage(false, response);
+                refused = std::move(session);
+            } else {
+                session->LastAccess = Clock::now();
+                location = "/" + FController->ExecCmd + "/1/" + session->AppID;
+                FSessionMemory += session->Memory;
+                PutIdle(std::move(session));
+                ++FLiveSessions;
+                ++FUnpostedSessions;
+            }
         }
     }
+    freed.clear();
+    refused.reset();
     if (!location.empty()) {
         response.Status = 302;
         response.Headers.emplace_back("Location", location);
@@ -358,11 +469,7 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
     std::unique_ptr<TIWApplication> session;
     if (page != 0 && IsSessionID(id)) {
         std::lock_guard<std::mutex> lock(FSessionLock);
-        auto it = FSessions.find(std::string(id));
-        if (it != FSessions.end()) {
-            session = std::move(it->second);
-            FSessions.erase(it);
-        }
+        session = TakeIdle(std::string(id));
     }
     if (!session) {
         SessionNotFoundPage(response);
@@ -371,18 +478,41 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
     }
 
     // The session goes back into the list when this request is done, on
-    // every path.
+    // every path, or ends when its memory found no room in the budget.
+    bool posted = false;     // the post's fields were copied into the form
+    bool accounted = false;  // the budget counts the session as it now is
+    bool ended = false;      // the session found no room and ends
     struct TPutBack {
         TIWServer& Server;
         std::unique_ptr<TIWApplication>& Session;
+        const bool& Posted;
+        const bool& Accounted;
+        const bool& Ended;
         ~TPutBack()
         {
+            std::unique_ptr<TIWApplication> ending;
             std::lock_guard<std::mutex> lock(Server.FSessionLock);
+            if (Ended) {
+                --Server.FLiveSessions;
+                if (!Session->Posted) --Server.FUnpostedSessions;
+                ending = std::move(Session);  // freed after the lock
+                return;
+            }
+            if (!Accounted) {
+                // A request that failed: the budget takes the session as it
+                // is, without making room.
+                Server.FSessionMemory -= Session->Memory;
+                Session->Memory = MemoryOf(*Session);
+                Server.FSessionMemory += Session->Memory;
+            }
+            if (Posted && !Session->Posted) {
+                Session->Posted = true;
+                --Server.FUnpostedSessions;
+            }
             Session->LastAccess = Clock::now();
-            std::string key = Session->AppID;
-            Server.FSessions.emplace(std::move(key), std::move(Session));
+            Server.PutIdle(std::move(Session));
         }
-    } putBack{*this, session};
+    } putBack{*this, session, posted, accounted, ended};
 
     std::string alertText;
     if (request.Method == "GET" || request.Method == "HEAD") {
@@ -396,6 +526,7 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
             RenderPage(*session, ResyncWarningText, response);
         } else {
             TIWAppForm& form = *session->ActiveForm;
+            posted = true;
             const TPostedFields fields = ParseFormUrlEncoded(request.Body);
             TIWButton* submitter = nullptr;
             for (TIWControl* control : form.Controls) {
@@ -424,6 +555,30 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
     } else {
         SimplePage(405, "Method not allowed", "Use GET or POST.", response);
         response.Headers.emplace_back("Allow", "GET, HEAD, POST");
+    }
+
+    // The session's memory as it now stands, within the budget: the least
+    // recently used idle sessions make room; when there is none, this
+    // session ends and the visitor is told so.
+    {
+        const std::size_t memory = MemoryOf(*session);
+        TSessionList freed;
+        {
+            std::lock_guard<std::mutex> lock(FSessionLock);
+            FSessionMemory -= session->Memory;
+            session->Memory = 0;
+            if (MakeRoom(memory, freed)) {
+                session->Memory = memory;
+                FSessionMemory += memory;
+            } else {
+                ended = true;
+            }
+            accounted = true;
+        }
+    }
+    if (ended) {
+        response = TWebResponse();
+        SessionMemoryFullPage(true, response);
     }
     sink.Send(response);
 }

@@ -68,10 +68,12 @@ private:
     bool FSent = false;
 };
 
-void SendPlain(TExtensionControlBlock* ecb, int status, std::string_view text)
+void SendPlain(TExtensionControlBlock* ecb, int status, std::string_view text,
+               const char* retryAfter = nullptr)
 {
     TWebResponse response;
     response.Status = status;
+    if (retryAfter) response.Headers.emplace_back("Retry-After", retryAfter);
     response.ContentType = "text/plain; charset=utf-8";
     response.Body.assign(text);
     TEcbSink sink(ecb);
@@ -112,8 +114,10 @@ int GetExtensionVersion(THseVersionInfo* pVer)
     pVer->lpszExtensionDesc[n] = '\0';
     if (!Server) return 0;
 
+    const std::size_t sessionMemory =
+        pVer->SessionMemoryMiB > 0 ? static_cast<std::size_t>(pVer->SessionMemoryMiB) << 20 : 0;
     Server->ApplySettings(pVer->SessionTimeoutMinutes, pVer->SessionSweepSeconds,
-                          pVer->MaxSessions);
+                          pVer->MaxSessions, sessionMemory);
     return 1;
 }
 
@@ -129,7 +133,8 @@ uint32_t HttpExtensionProc(TExtensionControlBlock* ecb)
     }
     if (ActiveRequests.fetch_add(1) >= MaxConcurrentRequests) {
         ActiveRequests.fetch_sub(1);
-        SendPlain(ecb, 503, MaxConnectionsText);
+        // Requests take milliseconds: a slot is free again soon.
+        SendPlain(ecb, 503, MaxConnectionsText, "1");
         return HSE_STATUS_ERROR;
     }
     struct TActive {

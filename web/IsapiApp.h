@@ -25,7 +25,8 @@ PL_EXPORT uint32_t HttpExtensionProc(TExtensionControlBlock* ecb);
 PL_EXPORT int TerminateExtension(uint32_t dwFlags);
 }
 
-// Most requests served at once, and the answer to one more.
+// Most requests served at once, and the answer to one more (503, text/plain,
+// "Retry-After: 1").
 inline constexpr int MaxConcurrentRequests = 32;
 inline constexpr std::string_view MaxConnectionsText =
     "Maximum number of concurrent connections exceeded.  Please try again later";

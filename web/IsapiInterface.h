@@ -29,6 +29,7 @@ typedef struct THseVersionInfo {
     double SessionTimeoutMinutes; // given: minutes of idleness before a session ends
     double SessionSweepSeconds;   // given: seconds between two sweeps of idle sessions
     int32_t MaxSessions;          // given: most live sessions at once
+    int32_t SessionMemoryMiB;     // given: MiB of memory all sessions may hold
 } THseVersionInfo;
 
 // One header line.

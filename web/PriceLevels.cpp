@@ -261,40 +261,40 @@ void CollectPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
 }
 
 void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
-                       std::vector<std::string>& lines, int32_t& analysed)
+                       TIWLines& lines, int32_t& analysed)
 {
-    lines.clear();
+    lines.Clear();
     TCorvDoubleAndStringList list;
     CollectPriceLevels(chart, query, list, analysed);
     list.Sort(255, nullptr);
 
     const int32_t count = list.Count();
     if (count > 0) {
-        lines.reserve(static_cast<std::size_t>(count) + 3);
         const long double price = query.Price;
-        std::string line;
-        line = RangeHeaderText;
-        line += FormatLevel(static_cast<double>(price - query.Range));
-        line += "  ";
-        line += FormatLevel(static_cast<double>(price + query.Range));
-        lines.push_back(std::move(line));
+        std::string header[3];
+        header[0] = RangeHeaderText;
+        header[0] += FormatLevel(static_cast<double>(price - query.Range));
+        header[0] += "  ";
+        header[0] += FormatLevel(static_cast<double>(price + query.Range));
 
-        line = MomentHeaderText;
-        line += DateTimeText(chart.Moment, 1);
-        lines.push_back(std::move(line));
+        header[1] = MomentHeaderText;
+        header[1] += DateTimeText(chart.Moment, 1);
 
-        line.clear();
-        AppendInt(line, analysed);
-        line += AnalysedText;
-        AppendInt(line, count);
-        line += ImportantText;
-        lines.push_back(std::move(line));
+        AppendInt(header[2], analysed);
+        header[2] += AnalysedText;
+        AppendInt(header[2], count);
+        header[2] += ImportantText;
 
-        for (int32_t i = 0; i < count; ++i)
-            lines.push_back(std::move(list.Items(i).Text));
+        // The report is stored at its exact size.
+        std::size_t characters = 0;
+        for (const std::string& line : header) characters += line.size();
+        for (int32_t i = 0; i < count; ++i) characters += list.Items(i).Text.size();
+        lines.Reserve(static_cast<std::size_t>(count) + 3, characters);
+        for (const std::string& line : header) lines.Add(line);
+        for (int32_t i = 0; i < count; ++i) lines.Add(list.Items(i).Text);
     }
-    if (lines.empty())
-        lines.emplace_back(NoFitsText);
+    if (lines.Empty())
+        lines.Add(NoFitsText);
 }
 
 // ---- The click --------------------------------------------------------------

@@ -19,6 +19,7 @@
 
 #include "chart/CalculatorChart.h"
 #include "chart/ChartRecord.h"
+#include "web/IWControls.h"
 
 class TformMain;
 class TCorvDoubleAndStringList;
@@ -159,4 +160,4 @@ void CollectPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
 // single line NoFitsText when none is kept.
 // Returned: lines (replaced), analysed (as CollectPriceLevels).
 void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
-                       std::vector<std::string>& lines, int32_t& analysed);
+                       TIWLines& lines, int32_t& analysed);

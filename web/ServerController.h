@@ -46,10 +46,15 @@ public:
     std::string InvalidCommandURL;
     std::string StartCmd;
 
-    // Limits of the framework: seconds between two sweeps of idle sessions,
-    // and the number of live sessions beyond which new visitors are refused.
+    // Limits of the framework: seconds between two sweeps of idle sessions;
+    // the number of live sessions (at the bound a new session takes the
+    // place of the oldest idle one that never posted; when every session
+    // has posted, new visitors are refused); and the bytes of memory all
+    // live sessions may hold (at the budget the least recently used idle
+    // sessions end; a request that still does not fit is refused).
     double SessionSweepInterval = 60;
     int32_t MaxSessions = 5000;
+    std::size_t SessionMemory = std::size_t{512} << 20;
 
     // New-session event: ASession is the new session, VMainForm its first
     // form; left nullptr, the framework creates the main form class.

@@ -169,6 +169,37 @@ test('a visitor fills every input, calculates, and a second click replaces the r
     await page.close();
 });
 
+test('a click sends the fields and never the report', async (t) => {
+    const page = await freshPage(browser.context);
+    await page.goto(server.url + '/');
+    // An unreadable range lists every analysed level.
+    await fillForm(page, { IWEdit5: 'x', IWCheckBox2: true });
+    let response = await pressCalculate(page);
+    const full = await memoLines(page);
+    assert.equal(full.length, 12936 + 3);
+    assert.ok(!response.request().postData().includes('IWMemo1'), 'the empty box is not posted');
+
+    // The next click, with every field at the largest value a visitor
+    // enters, posts no report; the new report replaces the full one.
+    const largest = {
+        IWEdit4: '-4713', IWComboBox1: 'Sep', IWEdit2: '30', IWEdit3: '12:59', IWComboBox8: 'PM',
+        IWEdit7: '12:45', IWComboBox14: 'W', IWEdit1: '123456.7890', IWEdit5: '12345.6789',
+        IWCheckBox1: true, IWCheckBox2: true, IWComboBox2: 'Analyze Single planets + Pairs',
+        IWComboBox3: 'Sort by accuracy',
+    };
+    await fillForm(page, largest);
+    response = await pressCalculate(page);
+    const posted = response.request().postData();
+    assert.ok(!posted.includes('IWMemo1'), posted);
+    assert.ok(!posted.includes('levels'), posted);
+    assert.ok(posted.length < 1024, `${posted.length} bytes posted`);
+    const lines = await memoLines(page);
+    assert.equal(lines[0], 'Planetary levels in the range: 111111.11  135802.47');
+    assert.equal(lines[1], 'calculated for Sep 30 -4713 12:5900');
+    t.diagnostic(`largest click body: ${posted.length} bytes (${posted})`);
+    await page.close();
+});
+
 test('an unreadable price finds no level', async () => {
     const page = await freshPage(browser.context);
     await page.goto(server.url + '/');
@@ -205,11 +236,14 @@ test('typed markup and script come back as text and never run', async () => {
     assert.deepEqual(await memoLines(page), ['No fits, try to increase the Range']);
 
     // A post without the button (the form submitted by script) fires no
-    // click: the report box keeps the typed text, shown as text.
+    // click. The text typed into the report box is not sent: the page comes
+    // back with the report the server keeps.
     const typed = ['</textarea><script>alert(4)</script>', '<b>second</b> line'];
     await page.fill('#IWMemo1', typed.join('\n'));
-    await Promise.all([page.waitForNavigation(), page.evaluate(() => document.forms[0].submit())]);
-    assert.deepEqual(await memoLines(page), typed);
+    const [quiet] = await Promise.all([
+        page.waitForNavigation(), page.evaluate(() => document.forms[0].submit())]);
+    assert.ok(!quiet.request().postData().includes('IWMemo1'), quiet.request().postData());
+    assert.deepEqual(await memoLines(page), ['No fits, try to increase the Range']);
     assert.equal(await page.$$eval('script, img, b', (list) => list.length), 0, 'no markup from the inputs');
     assert.deepEqual(alerts, []);
     await page.close();

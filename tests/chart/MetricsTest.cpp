@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -227,6 +229,91 @@ TEST(Metrics, DeviceErrorsAndUnopenableFilesFail)
         ExpectIndex(table, {}, "folder named Metrics.dat");
         EXPECT_TRUE(table.Records.empty());
     }
+}
+
+// Loads the table of path in a child process whose time and address space
+// are bounded (a loader that blocks or grows without end fails the case
+// instead of the test run). Returned: "loaded", "error: " + the error's
+// text, or what ended the child otherwise.
+std::string LoadInBoundedChild(const fs::path& path)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return "no pipe";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(pipeFds[0]);
+        ::alarm(5);
+#if !defined(__SANITIZE_ADDRESS__)  // the sanitizer's shadow memory alone is larger
+        const rlimit space{1u << 30, 1u << 30};
+        ::setrlimit(RLIMIT_AS, &space);
+#endif
+        std::string outcome;
+        try {
+            const TPlanetary_T table(path.string());
+            outcome = "loaded";
+        } catch (const TMetricsReadError& e) {
+            outcome = std::string("error: ") + e.what();
+        } catch (const std::bad_alloc&) {
+            outcome = "out of memory";
+        }
+        const ssize_t written = ::write(pipeFds[1], outcome.data(), outcome.size());
+        ::_exit(written == static_cast<ssize_t>(outcome.size()) ? 0 : 1);
+    }
+    ::close(pipeFds[1]);
+    std::string outcome;
+    char buffer[512];
+    for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            break;
+        outcome.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(pipeFds[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (WIFSIGNALED(status))
+        return "ended by signal " + std::to_string(WTERMSIG(status)) +
+               (WTERMSIG(status) == SIGALRM ? " (blocked for 5 s)" : "");
+    return outcome;
+}
+
+TEST(Metrics, AnythingButARegularFileFailsAtOnce)
+{
+    struct Case {
+        const char* what;
+        void (*make)(const fs::path& file);
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a symbolic link to /dev/zero",
+         [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+        {"a symbolic link to /dev/null",
+         [](const fs::path& file) { fs::create_symlink("/dev/null", file); }},
+    };
+    for (const Case& c : cases) {
+        TTempFolder folder;
+        const fs::path file = folder.Path() / "Metrics.dat";
+        c.make(file);
+        const std::string expected = "error: cannot read " + file.string() +
+                                     " (not a regular file): Input/output error";
+        EXPECT_EQ(LoadInBoundedChild(file), expected) << c.what;
+    }
+}
+
+TEST(Metrics, FileBeyondTheSizeBoundFailsWithoutBeingRead)
+{
+    // A sparse file of one record more than the bound: no disk, and the
+    // loader refuses it from its size.
+    TTempFolder folder;
+    const fs::path file = folder.Path() / "Metrics.dat";
+    WriteMetrics(file, {{1, 2}});
+    fs::resize_file(file, (MaxMetricsRecords + 1) * RecordSize);
+    const std::string expected = "error: cannot read " + file.string() + " (the file is larger than " +
+                                 std::to_string(MaxMetricsRecords) +
+                                 " records): Input/output error";
+    EXPECT_EQ(LoadInBoundedChild(file), expected);
 }
 
 TEST(Metrics, LoadAndFreeTheModuleTable)

@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-    SessionNotFoundText, click, clickBody, formAction, formHeaders, inputValue, request,
-    residentKiB, runLimited, sleep, startServer, startSession,
+    awaitExpiry, click, clickBody, formAction, formHeaders, inputValue, request, residentKiB,
+    runLimited, settledKiB, startServer, startSession,
 } from './harness.mjs';
 
 const BodyBound = 4 << 20;
@@ -39,22 +39,8 @@ async function roundOfSessions(post, rounds) {
             peakKiB = Math.max(peakKiB, residentKiB(server.pid));
         });
     }
-    await sleep(TimeoutMinutes * 60000 + SweepSeconds * 1000 + 1500);
-    const alive = await runLimited(Sessions, InFlight, async (s) => {
-        const r = await request(port, { path: actions[s] });
-        return !(r.status === 404 && r.text.includes(SessionNotFoundText));
-    });
-    assert.equal(alive.filter(Boolean).length, 0, 'every session has expired');
+    await awaitExpiry(port, actions, TimeoutMinutes, SweepSeconds);
     return peakKiB;
-}
-
-async function settledKiB() {
-    let least = residentKiB(server.pid);
-    for (let i = 0; i < 10; ++i) {
-        await sleep(100);
-        least = Math.min(least, residentKiB(server.pid));
-    }
-    return least;
 }
 
 test('after posts of 4 MiB bodies and the expiry of their sessions memory is back at its baseline',
@@ -63,7 +49,7 @@ test('after posts of 4 MiB bodies and the expiry of their sessions memory is bac
     // Baseline: after the same sessions have clicked with ordinary bodies
     // and expired (every worker thread has served requests).
     await roundOfSessions(async (action) => (await click(port, action, {})).action, PostsPerSession);
-    const baselineKiB = await settledKiB();
+    const baselineKiB = await settledKiB(server.pid);
 
     // Bodies of exactly 4 MiB: the price field holds the rest of the bound.
     const head = clickBody().replace('IWEdit1=1000', 'IWEdit1=');
@@ -77,7 +63,7 @@ test('after posts of 4 MiB bodies and the expiry of their sessions memory is bac
         assert.equal(inputValue(r.text, 'IWEdit1').length, price.length, 'the field comes back whole');
         return next;
     }, PostsPerSession);
-    const afterKiB = await settledKiB();
+    const afterKiB = await settledKiB(server.pid);
 
     t.diagnostic(`${Sessions * PostsPerSession} posts of 4 MiB, ${InFlight} in flight; resident memory: ` +
                  `${baselineKiB} KiB baseline, ${peakKiB} KiB at the peak, ${afterKiB} KiB after expiry ` +

@@ -70,6 +70,7 @@ test('32 requests in flight are served, a 33rd at that moment is refused, then s
         assert.equal(r.status, 503, `refusal ${n}: status`);
         assert.equal(r.text, MaxConnectionsText, `refusal ${n}: body`);
         assert.match(r.headers['content-type'], /^text\/plain/, `refusal ${n}: content type`);
+        assert.equal(r.headers['retry-after'], '1', `refusal ${n}: Retry-After`);
     }
     assert.equal(answered, 0, 'the 32 were still in flight when the 33rd requests were refused');
 

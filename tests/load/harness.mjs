@@ -29,13 +29,16 @@ export const NoFitsText = 'No fits, try to increase the Range';
 
 // ---- Requests
 
-// One HTTP request on a connection of its own (or of the given agent).
+// One HTTP request on a connection of its own (or of the given agent), from
+// localAddress (another loopback address stands for another client).
 // Resolves to { status, headers, body (Buffer), text (latin1, byte for
 // byte) }; rejects on a connection error or after timeoutMs.
 export function request(port, { method = 'GET', path: p = '/', headers = {}, body,
-                                agent = false, timeoutMs = 30000 } = {}) {
+                                agent = false, localAddress, timeoutMs = 30000 } = {}) {
     return new Promise((resolve, reject) => {
-        const req = http.request({ host: '127.0.0.1', port, method, path: p, headers, agent }, (res) => {
+        const options = { host: '127.0.0.1', port, method, path: p, headers, agent };
+        if (localAddress) options.localAddress = localAddress;
+        const req = http.request(options, (res) => {
             const chunks = [];
             res.on('data', (c) => chunks.push(c));
             res.on('end', () => {
@@ -126,7 +129,7 @@ export function formAction(text) {
 // The text of the report box (IWMemo1), unescaped; null when the page has
 // none. Lines are separated by "\n".
 export function reportText(text) {
-    const m = /<textarea name="IWMemo1"[^>]*>\n([^]*?)<\/textarea>/.exec(text);
+    const m = /<textarea id="IWMemo1"[^>]*>\n([^]*?)<\/textarea>/.exec(text);
     return m ? htmlUnescape(m[1]) : null;
 }
 
@@ -161,6 +164,31 @@ export function residentKiB(pid) {
     const m = /^VmRSS:\s+(\d+) kB$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));
     if (!m) throw new Error(`no VmRSS in /proc/${pid}/status`);
     return Number(m[1]);
+}
+
+// Resident memory once it has settled (freed memory may go back to the
+// system a little later): the least of the samples over about a second.
+export async function settledKiB(pid) {
+    let least = residentKiB(pid);
+    for (let i = 0; i < 10; ++i) {
+        await sleep(100);
+        least = Math.min(least, residentKiB(pid));
+    }
+    return least;
+}
+
+// Waits until the sessions of the page addresses `actions` have expired:
+// the session timeout (minutes) and a sweep interval (seconds) pass, then
+// every address must answer that its session is gone (an answer that does
+// not renew a session). Fails otherwise.
+export async function awaitExpiry(port, actions, timeoutMinutes, sweepSeconds) {
+    await sleep(timeoutMinutes * 60000 + sweepSeconds * 1000 + 1500);
+    const alive = await runLimited(actions.length, 32, async (s) => {
+        const r = await request(port, { path: actions[s] });
+        return !(r.status === 404 && r.text.includes(SessionNotFoundText));
+    });
+    if (alive.some(Boolean))
+        throw new Error(`${alive.filter(Boolean).length} of ${actions.length} sessions have not expired`);
 }
 
 // Runs task(i) for i = 0..count-1 with at most `limit` running at once.

@@ -1,7 +1,8 @@
 // A flood of new sessions beyond the server's session bound (--max-sessions,
-// lowered to 40 here): every session start beyond it gets the refusal page,
-// the sessions that exist go on clicking unharmed, and once they have
-// expired exactly as many new sessions as the bound allows start again.
+// lowered to 40 here) while every session has posted: every session start
+// beyond it gets the refusal page, the sessions that exist go on clicking
+// unharmed, and once they have expired new sessions start again; at the
+// bound each takes the place of the oldest one that never posted.
 
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -86,10 +87,13 @@ test('session starts beyond the bound are refused; existing sessions are unharme
         assert.equal(r.report, reports[s], `session ${s} after the flood`);
     }
 
-    // After expiry the bound is free again, for exactly Bound new sessions
-    // even when they are asked for all at once (32 in flight).
+    // After expiry the bound is free again. Bound + 30 new sessions, one
+    // after the other, all start: the last Bound of them are open, the
+    // first 30 made room for them.
     await sleep(TimeoutMinutes * 60000 + SweepSeconds * 1000 + 1500);
-    const again = await runLimited(Bound + 30, 32, () => tryStart(port));
-    assert.equal(again.filter((o) => o === 'started').length, Bound,
-                 'after expiry exactly the bound of new sessions starts');
+    const again = [];
+    for (let i = 0; i < Bound + 30; ++i) again.push(await startSession(port));
+    const open = await runLimited(again.length, 32, async (i) => (await request(port, { path: again[i] })).status);
+    assert.deepEqual(open.slice(0, 30), Array(30).fill(404), 'the first 30 made room');
+    assert.deepEqual(open.slice(30), Array(Bound).fill(200), 'the last Bound sessions are open');
 });

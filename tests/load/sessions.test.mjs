@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-    SessionNotFoundText, click, request, residentKiB, runLimited, sleep, startServer, startSession,
+    awaitExpiry, click, residentKiB, runLimited, settledKiB, startServer, startSession,
 } from './harness.mjs';
 
 const SessionCount = 200;
@@ -110,28 +110,6 @@ async function loadRound(port, pid, inputs, alone, fullAlone, clickingMs) {
     return { actions, clicks, peakKiB, mismatches, ms: Date.now() - t0 };
 }
 
-// Waits until every session of `actions` has expired (each address then
-// answers that the session is gone; the answer does not renew a session).
-async function awaitExpiry(port, actions) {
-    await sleep(TimeoutMinutes * 60000 + SweepSeconds * 1000 + 1500);
-    const alive = await runLimited(actions.length, InFlight, async (s) => {
-        const r = await request(port, { path: actions[s] });
-        return !(r.status === 404 && r.text.includes(SessionNotFoundText));
-    });
-    assert.equal(alive.filter(Boolean).length, 0, 'every session has expired');
-}
-
-// Resident memory once it has settled (freed memory may go back to the
-// system a little later): the least of the samples over about a second.
-async function settledKiB(pid) {
-    let least = residentKiB(pid);
-    for (let i = 0; i < 10; ++i) {
-        await sleep(100);
-        least = Math.min(least, residentKiB(pid));
-    }
-    return least;
-}
-
 const inputs = Array.from({ length: SessionCount }, (_, k) => inputsOf(k));
 const fullInputs = Array.from({ length: FullInputCount }, (_, k) => fullInputsOf(k));
 
@@ -158,12 +136,12 @@ async function runLoad() {
     // their working size; the level after its sessions have expired is the
     // baseline.
     const warm = await loadRound(port, pid, inputs, alone, fullAlone, 3000);
-    await awaitExpiry(port, [...warm.actions, soloAction]);
+    await awaitExpiry(port, [...warm.actions, soloAction], TimeoutMinutes, SweepSeconds);
     const baselineKiB = await settledKiB(pid);
 
     // The measured round.
     const load = await loadRound(port, pid, inputs, alone, fullAlone, ClickingMs);
-    await awaitExpiry(port, load.actions);
+    await awaitExpiry(port, load.actions, TimeoutMinutes, SweepSeconds);
     const afterKiB = await settledKiB(pid);
     return { fullAlone, warm, load, coldKiB, baselineKiB, afterKiB };
 }

@@ -2,14 +2,16 @@
 // server and its module are copied into a folder of their own with the
 // test's file. No file, a folder of that name, records with body numbers
 // outside 0..9 and a thousand records: the module starts and serves. An
-// empty file or a last record cut short: the module does not start; the
-// server says why and ends with exit code 1, and the reason is appended to
-// the ".err" file named after the host program.
+// empty file, a last record cut short, a file beyond the size bound, or
+// anything but a regular file (a FIFO, /dev/zero behind a link): the module
+// does not start; the server says why and ends with exit code 1, and the
+// reason is appended to the ".err" file named after the host program.
 
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import {
     chmodSync, closeSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, openSync, readFileSync,
-    rmSync, ftruncateSync, writeSync,
+    rmSync, ftruncateSync, symlinkSync, writeFileSync, writeSync,
 } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -20,6 +22,7 @@ import {
 } from './harness.mjs';
 
 const RecordSize = 960008;
+const MaxRecords = 1024;
 const ServerName = path.basename(serverPath);
 
 // A folder with copies of the server and the module.
@@ -70,9 +73,14 @@ async function assertStartsAndServes(dir) {
 }
 
 // The server of dir does not start: exit code 1, the reason on stderr and in
-// the .err file.
+// the .err file. The start is run under a bound of 2 GiB of address space and
+// 5 s, so that a start-up that blocks or reads without end fails the test
+// instead of holding the machine.
 async function assertFailsWith(dir, reason) {
-    const server = await spawnServer({ binary: path.join(dir, ServerName) });
+    const guarded = path.join(dir, 'guarded-start');
+    writeFileSync(guarded, `#!/bin/sh\nulimit -v 2097152\nexec "${path.join(dir, ServerName)}" "$@"\n`);
+    chmodSync(guarded, 0o755);
+    const server = await spawnServer({ binary: guarded, timeoutMs: 5000 });
     if (server.serving) {
         await server.stop();
         assert.fail(`the server started although the module should not: ${reason}`);
@@ -111,6 +119,26 @@ test('a Metrics.dat whose last record is cut short stops the start-up', async (t
     dir = hostFolder(t);
     writeMetrics(dir, [[3, 5], [5, 3]], 100);
     await assertFailsWith(dir, cannotRead(dir, 'record 2 is cut short: 100 of 960008 bytes'));
+});
+
+test('a Metrics.dat beyond the size bound stops the start-up before it is read', async (t) => {
+    const dir = hostFolder(t);
+    writeMetrics(dir, [[3, 5]], MaxRecords * RecordSize);
+    await assertFailsWith(dir, cannotRead(dir, `the file is larger than ${MaxRecords} records`));
+});
+
+test('a Metrics.dat that is no regular file stops the start-up at once', async (t) => {
+    const makers = [
+        ['a FIFO', (file) => execFileSync('mkfifo', [file])],
+        ['a link to /dev/zero', (file) => symlinkSync('/dev/zero', file)],
+    ];
+    for (const [what, make] of makers) {
+        const dir = hostFolder(t);
+        make(path.join(dir, 'Metrics.dat'));
+        const t0 = Date.now();
+        await assertFailsWith(dir, cannotRead(dir, 'not a regular file'));
+        t.diagnostic(`${what}: start-up failed in ${Date.now() - t0} ms`);
+    }
 });
 
 test('records with body numbers outside 0..9 are read and dropped; the module starts', async (t) => {

@@ -1,13 +1,18 @@
 // Tests of the calculator form: its controls as built, the create event's
-// date and time from the server clock, the destroy event, and ReadTimeZone.
+// date and time from the server clock, the destroy event, ReadTimeZone, and
+// the memory a session of the form is counted for.
 
 #include <gtest/gtest.h>
+
+#include <malloc.h>
 
 #include <string>
 #include <vector>
 
 #include "chart/ChartRecord.h"
+#include "tests/web/PageText.h"
 #include "web/FormMain.h"
+#include "web/IWServer.h"
 
 namespace {
 
@@ -86,7 +91,7 @@ TEST(FormMain, DefaultsTextsAndItems)
     EXPECT_EQ(form.IWComboBox14.ItemIndex, 1);
     EXPECT_EQ(form.IWEdit1.Text, "1000");
     EXPECT_EQ(form.IWEdit5.Text, "2");
-    EXPECT_TRUE(form.IWMemo1.Lines.empty());
+    EXPECT_TRUE(form.IWMemo1.Lines.Empty());
     EXPECT_TRUE(form.IWCheckBox1.Checked);
     EXPECT_FALSE(form.IWCheckBox2.Checked);
     EXPECT_EQ(form.IWComboBox2.ItemIndex, 1);
@@ -117,6 +122,7 @@ TEST(FormMain, DefaultsTextsAndItems)
     EXPECT_EQ(form.IWCheckBox2.Caption, "Declination");
     EXPECT_TRUE(form.IWMemo1.Editable);
     EXPECT_FALSE(form.IWMemo1.WantReturns);
+    EXPECT_FALSE(form.IWMemo1.PostsText);  // the report stays on the server
 
     EXPECT_EQ(form.IWRectangle1.Text, "Possible support/resistance levels calculator");
     EXPECT_EQ(form.IWRectangle1.Alignment, taCenter);
@@ -305,3 +311,73 @@ TEST(FormMain, ReadTimeZoneKeepsTheFirst255Characters)
     edit.Text = "1." + std::string(252, '0') + "x";
     EXPECT_EQ(ReadTimeZone(edit, combo), 0.0);
 }
+
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(FormMain, SessionMemoryCountsWhatTheSessionsHold)
+{
+    class TCapture : public TWebResponseSink {
+    public:
+        void Send(const TWebResponse& response) override
+        {
+            for (const auto& [name, value] : response.Headers)
+                if (name == "Location") Location = value;
+            Status = response.Status;
+        }
+        std::string Location;
+        int Status = 0;
+    };
+    LocalClock = &FixedClock;
+    TIWServer server(std::make_unique<TIWServerController>(),
+                     [](TObject* owner) -> TIWAppForm* { return new TformMain(owner); });
+    // Sessions at their largest: every edit holds 16 KiB of quotes and the
+    // report lists every analysed level (an unreadable range, both passes).
+    std::string quotes;
+    for (int i = 0; i < (16 << 10); ++i) quotes += "%22";
+    std::string largest;
+    for (const char* edit : {"IWEdit2", "IWEdit3", "IWEdit4", "IWEdit7", "IWEdit1"})
+        largest += std::string(edit) + "=" + quotes + "&";
+    largest += "IWEdit5=x&IWCheckBox1=on&IWCheckBox2=on&IWComboBox2=1&IWComboBox3=1&IWButton1=Calculate";
+    // A session started and, unless body is empty, posted once.
+    const auto session = [&](const std::string& body) {
+        TWebRequest request;
+        request.Method = "GET";
+        request.Path = "/";
+        request.UserAgent = "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
+        TCapture start;
+        server.HandleRequest(request, start);
+        ASSERT_EQ(start.Status, 302);
+        if (body.empty()) return;
+        request.Method = "POST";
+        request.Path = start.Location;
+        request.ContentType = "application/x-www-form-urlencoded";
+        request.Body = body;
+        TCapture page;
+        server.HandleRequest(request, page);
+        ASSERT_EQ(page.Status, 200);
+    };
+    const auto heapInUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    session(largest);  // the first click fills the engine's caches
+
+    struct Case {
+        const char* what;
+        const std::string& body;
+        std::size_t sessions;
+    };
+    const std::string none;
+    const Case cases[] = {{"new sessions", none, 2000}, {"largest sessions", largest, 20}};
+    for (const Case& c : cases) {
+        const std::size_t heapBefore = heapInUse();
+        const std::size_t countedBefore = server.SessionMemoryUsed();
+        for (std::size_t i = 0; i < c.sessions; ++i) session(c.body);
+        const std::size_t held = (heapInUse() - heapBefore) / c.sessions;
+        const std::size_t counted = (server.SessionMemoryUsed() - countedBefore) / c.sessions;
+        // Counted at least what a session holds, and not much more.
+        EXPECT_GE(counted, held) << c.what;
+        EXPECT_LE(counted, held + held / 10) << c.what;
+        std::printf("%s: %zu bytes held, %zu counted per session\n", c.what, held, counted);
+    }
+}
+#endif

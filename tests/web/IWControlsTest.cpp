@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <string>
 #include <vector>
 
+#include "tests/web/PageText.h"
 #include "web/FormMain.h"
 #include "web/HtmlText.h"
 #include "web/IWControls.h"
@@ -148,12 +151,74 @@ TEST(IWControls, MemoLinesFromPostedText)
         memo.Lines = {"old"};
         const std::string value = text;
         memo.SetPostedValue(&value);
-        EXPECT_EQ(memo.Lines, lines) << "text '" << text << "'";
+        EXPECT_EQ(LinesOf(memo.Lines), lines) << "text '" << text << "'";
     }
     TIWMemo memo("M", 0, 0, 10, 10);
     memo.Lines = {"old"};
     memo.SetPostedValue(nullptr);
-    EXPECT_TRUE(memo.Lines.empty());
+    EXPECT_TRUE(memo.Lines.Empty());
+}
+
+TEST(IWControls, MemoThatKeepsItsTextOnTheServer)
+{
+    TIWMemo memo("M", 0, 0, 10, 10, 0);
+    memo.Lines = {"kept"};
+    EXPECT_TRUE(memo.IsInput());
+    EXPECT_TRUE(Contains(Html(memo), "<textarea name=\"M\" id=\"M\" tabindex=\"1\""));
+
+    memo.PostsText = false;
+    EXPECT_FALSE(memo.IsInput());
+    EXPECT_TRUE(Contains(Html(memo), "<textarea id=\"M\" tabindex=\"1\""));
+    const std::string posted = "typed\r\ntext";
+    memo.SetPostedValue(&posted);
+    memo.SetPostedValue(nullptr);
+    EXPECT_EQ(memo.Lines, TIWLines{"kept"});
+}
+
+TEST(IWControls, MemoLinesKeepAnyTextAsOneLineEach)
+{
+    TIWLines lines{"first", "", "with\r\nbreak", "last"};
+    lines.Add("added");
+    ASSERT_EQ(lines.Count(), 5u);
+    EXPECT_EQ(LinesOf(lines),
+              (std::vector<std::string>{"first", "", "with\r\nbreak", "last", "added"}));
+    EXPECT_EQ(lines, (TIWLines{"first", "", "with\r\nbreak", "last", "added"}));
+    EXPECT_NE(lines, (TIWLines{"firs", "t", "with\r\nbreak", "last", "added"}));
+
+    TIWMemo memo("M", 0, 0, 10, 10);
+    memo.Lines = lines;
+    EXPECT_TRUE(Contains(Html(memo), ">\nfirst\n\nwith\r\nbreak\nlast\nadded</textarea>"));
+    memo.Lines.Clear();
+    EXPECT_TRUE(memo.Lines.Empty());
+    EXPECT_EQ(memo.Lines.MemoryUsed(), 0u);
+    EXPECT_TRUE(Contains(Html(memo), ">\n</textarea>"));
+}
+
+TEST(IWControls, MemoOfManyShortLinesCostsFewBytesPerLine)
+{
+    // 1 MiB of line breaks are 1 Mi empty lines: 4 bytes each, not an
+    // allocated text each.
+    constexpr std::size_t count = 1u << 20;
+    const std::string text(count, '\n');
+    TIWMemo memo("M", 0, 0, 10, 10);
+    memo.SetPostedValue(&text);
+    ASSERT_EQ(memo.Lines.Count(), count);
+    EXPECT_EQ(memo.Lines[count - 1], "");
+    EXPECT_LE(memo.Lines.MemoryUsed(), 8 * count);
+
+    // What the allocator holds agrees with that.
+#if !defined(__SANITIZE_ADDRESS__)
+    const auto heapInUse = [] {
+        const struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    memo.Lines.Clear();
+    const std::size_t before = heapInUse();
+    memo.SetPostedValue(&text);
+    const std::size_t held = heapInUse() - before;
+    EXPECT_LE(held, 8 * count) << held << " bytes for " << count << " lines";
+    EXPECT_GE(memo.Lines.MemoryUsed() + 4096, held);
+#endif
 }
 
 TEST(IWControls, HtmlOfTheCalculatorControls)
@@ -170,8 +235,10 @@ TEST(IWControls, HtmlOfTheCalculatorControls)
                                "font:bold 10pt"));
     EXPECT_FALSE(Contains(edit, "<script>"));
 
+    // The report box is no field of the form: rendered without a name.
     const std::string memo = Html(form.IWMemo1);
-    EXPECT_TRUE(Contains(memo, "<textarea name=\"IWMemo1\""));
+    EXPECT_TRUE(Contains(memo, "<textarea id=\"IWMemo1\" tabindex=\"10\""));
+    EXPECT_FALSE(Contains(memo, "name="));
     EXPECT_TRUE(Contains(memo, ">\n&lt;/textarea&gt;&lt;b&gt;x&lt;/b&gt;\nsecond &amp; last</textarea>"));
     EXPECT_TRUE(Contains(memo, "font:normal 10pt"));
 

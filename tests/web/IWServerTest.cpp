@@ -278,16 +278,104 @@ TEST(IWServer, StoppingFreesTheRemainingSessionsOnTheStoppingThread)
     EXPECT_EQ(DestroyThread, std::this_thread::get_id());
 }
 
-TEST(IWServer, SessionLimit)
+TEST(IWServer, SessionBoundDisplacesTheOldestSessionThatNeverPosted)
 {
     TIWServer server(TestController(), &NewTestForm);
-    server.ApplySettings(0, 0, 2);
+    server.ApplySettings(0, 0, 3);
+    const std::string posted = Header(Request(server, "GET", "/"), "Location");
     const std::string first = Header(Request(server, "GET", "/"), "Location");
     const std::string second = Header(Request(server, "GET", "/"), "Location");
-    const TWebResponse third = Request(server, "GET", "/");
-    EXPECT_EQ(third.Status, 503);
-    EXPECT_NE(third.Body.find(std::string(TooManySessionsText)), std::string::npos);
-    EXPECT_EQ(server.SessionCount(), 2u);
+    EXPECT_EQ(Request(server, "POST", posted, "Edit=p&Go=Go").Status, 200);
+    // first was accessed last: second is now the oldest that never posted.
     EXPECT_EQ(Request(server, "GET", first).Status, 200);
-    EXPECT_EQ(Request(server, "GET", second).Status, 200);
+    EXPECT_EQ(server.UnpostedSessionCount(), 2u);
+
+    // At the bound a new session takes the place of the oldest session that
+    // never posted; sessions that posted stay.
+    const TWebResponse third = Request(server, "GET", "/");
+    EXPECT_EQ(third.Status, 302);
+    EXPECT_EQ(server.SessionCount(), 3u);
+    EXPECT_EQ(Request(server, "GET", second).Status, 404);
+    EXPECT_EQ(Request(server, "GET", first).Status, 200);
+    const std::string next = Action(Request(server, "GET", posted).Body);
+    EXPECT_NE(Request(server, "POST", next, "Edit=q&Go=Go").Body.find("value=\"clicked q\""),
+              std::string::npos);
+
+    // Once every session has posted, a new visitor is refused.
+    const std::string thirdPage = Header(third, "Location");
+    EXPECT_EQ(Request(server, "POST", first, "Edit=1&Go=Go").Status, 200);
+    EXPECT_EQ(Request(server, "POST", thirdPage, "Edit=3&Go=Go").Status, 200);
+    EXPECT_EQ(server.UnpostedSessionCount(), 0u);
+    const TWebResponse refused = Request(server, "GET", "/");
+    EXPECT_EQ(refused.Status, 503);
+    EXPECT_NE(refused.Body.find(std::string(TooManySessionsText)), std::string::npos);
+    EXPECT_EQ(Header(refused, "Retry-After"), "60");
+    EXPECT_EQ(server.SessionCount(), 3u);
+    // An unsupported browser displaces nothing.
+    EXPECT_EQ(Request(server, "GET", "/", {}, "curl/8.5.0").Status, 403);
 }
+
+TEST(IWServer, HeadOfTheStartAddressOpensNoSession)
+{
+    TIWServer server(TestController(), &NewTestForm);
+    for (int i = 0; i < 5; ++i) {
+        const TWebResponse head = Request(server, "HEAD", "/");
+        EXPECT_EQ(head.Status, 200);
+        EXPECT_EQ(Header(head, "Location"), "");
+        EXPECT_EQ(head.Body, "");
+    }
+    EXPECT_EQ(server.SessionCount(), 0u);
+    // GET starts one as before.
+    const TWebResponse get = Request(server, "GET", "/");
+    EXPECT_EQ(get.Status, 302);
+    EXPECT_TRUE(IsPageAddress(Header(get, "Location"), 1)) << Header(get, "Location");
+    EXPECT_EQ(server.SessionCount(), 1u);
+}
+
+TEST(IWServer, MemoryBudgetEndsTheLeastRecentlyUsedIdleSessions)
+{
+    TIWServer server(TestController(), &NewTestForm);
+    const std::string text(30 << 10, 'x');
+    server.ApplySettings(0, 0, 0, 100 << 10);
+    std::string a = Header(Request(server, "GET", "/"), "Location");
+    std::string b = Header(Request(server, "GET", "/"), "Location");
+    std::string c = Header(Request(server, "GET", "/"), "Location");
+    a = Action(Request(server, "POST", a, "Edit=" + text + "&Go=Go").Body);
+    b = Action(Request(server, "POST", b, "Edit=" + text + "&Go=Go").Body);
+    c = Action(Request(server, "POST", c, "Edit=" + text + "&Go=Go").Body);
+    EXPECT_EQ(Request(server, "GET", a).Status, 200);  // b is now the least recently used
+    EXPECT_GT(server.SessionMemoryUsed(), 90u << 10);
+    EXPECT_LE(server.SessionMemoryUsed(), 100u << 10);
+
+    // A fourth session's post needs the room of one of them.
+    std::string d = Header(Request(server, "GET", "/"), "Location");
+    const TWebResponse posted = Request(server, "POST", d, "Edit=" + text + "&Go=Go");
+    EXPECT_EQ(posted.Status, 200);
+    d = Action(posted.Body);
+    EXPECT_EQ(Request(server, "GET", b).Status, 404);
+    for (const std::string& kept : {a, c, d}) EXPECT_EQ(Request(server, "GET", kept).Status, 200);
+    EXPECT_EQ(server.SessionCount(), 3u);
+    EXPECT_LE(server.SessionMemoryUsed(), 100u << 10);
+
+    // A post that cannot fit even alone ends its own session, no other.
+    const TWebResponse tooLarge =
+        Request(server, "POST", a, "Edit=" + std::string(120 << 10, 'y') + "&Go=Go");
+    EXPECT_EQ(tooLarge.Status, 503);
+    EXPECT_NE(tooLarge.Body.find(std::string(SessionMemoryFullText)), std::string::npos);
+    EXPECT_NE(tooLarge.Body.find(std::string(SessionEndedText)), std::string::npos);
+    EXPECT_NE(tooLarge.Body.find("<a href=\"/\">Start a new session</a>"), std::string::npos);
+    EXPECT_EQ(Header(tooLarge, "Retry-After"), "60");
+    EXPECT_EQ(Request(server, "GET", a).Status, 404);
+    for (const std::string& kept : {c, d}) EXPECT_EQ(Request(server, "GET", kept).Status, 200);
+    EXPECT_EQ(server.SessionCount(), 2u);
+
+    // A budget below what one new session needs refuses new visitors and
+    // ends nobody.
+    server.ApplySettings(0, 0, 0, 512);
+    const TWebResponse refused = Request(server, "GET", "/");
+    EXPECT_EQ(refused.Status, 503);
+    EXPECT_NE(refused.Body.find(std::string(SessionMemoryFullText)), std::string::npos);
+    EXPECT_EQ(refused.Body.find(std::string(SessionEndedText)), std::string::npos);
+    EXPECT_EQ(server.SessionCount(), 2u);
+}
+

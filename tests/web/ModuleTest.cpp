@@ -158,12 +158,14 @@ std::string FormBody(const std::string& price, const std::string& range, bool cl
     return body;
 }
 
-void SetTimeouts(double minutes, double sweepSeconds, int32_t maxSessions = 0)
+void SetTimeouts(double minutes, double sweepSeconds, int32_t maxSessions = 0,
+                 int32_t sessionMemoryMiB = 0)
 {
     THseVersionInfo v{};
     v.SessionTimeoutMinutes = minutes;
     v.SessionSweepSeconds = sweepSeconds;
     v.MaxSessions = maxSessions;
+    v.SessionMemoryMiB = sessionMemoryMiB;
     ASSERT_EQ(Module().GetExtensionVersion(&v), 1);
 }
 
@@ -175,9 +177,9 @@ protected:
         ASSERT_NE(Module().GetExtensionVersion, nullptr);
         ASSERT_NE(Module().HttpExtensionProc, nullptr);
         ASSERT_NE(Module().TerminateExtension, nullptr);
-        SetTimeouts(10, 60, 5000);
+        SetTimeouts(10, 60, 5000, 512);
     }
-    void TearDown() override { SetTimeouts(10, 60, 5000); }
+    void TearDown() override { SetTimeouts(10, 60, 5000, 512); }
 };
 
 } // namespace
@@ -225,7 +227,7 @@ TEST_F(ModuleTest, SessionStartRedirectsToThePage)
     EXPECT_NE(page.Body.find("<input type=\"submit\" name=\"IWButton1\" id=\"IWButton1\" "
                              "value=\"Calculate!\""),
               std::string::npos);
-    EXPECT_NE(page.Body.find("<textarea name=\"IWMemo1\""), std::string::npos);
+    EXPECT_NE(page.Body.find("<textarea id=\"IWMemo1\""), std::string::npos);
     EXPECT_EQ(MemoText(page.Body), "");
     // Defaults that do not come from the clock.
     EXPECT_EQ(EditValue(page.Body, "IWEdit1"), "1000");
@@ -253,10 +255,11 @@ TEST_F(ModuleTest, PostChangesTheReport)
     // The next page has the next number.
     EXPECT_TRUE(IsPageAddress(Action(after.Body), 2)) << Action(after.Body);
 
-    // A post without the button copies the values and fires no event.
+    // A post without the button copies the values and fires no event; the
+    // report is no posted field and stays.
     const TResponse quiet = Call("POST", Action(after.Body), FormBody("1234", "7", false));
     EXPECT_EQ(EditValue(quiet.Body, "IWEdit1"), "1234");
-    EXPECT_EQ(MemoText(quiet.Body), "");  // the memo took the posted (empty) text
+    EXPECT_EQ(MemoText(quiet.Body), memo);
 }
 
 TEST_F(ModuleTest, PostedFieldsAndEscaping)
@@ -270,7 +273,9 @@ TEST_F(ModuleTest, PostedFieldsAndEscaping)
     ASSERT_EQ(r.Status, 200);
     EXPECT_EQ(EditValue(r.Body, "IWEdit1"), "&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;");
     EXPECT_EQ(EditValue(r.Body, "IWEdit5"), "100%");
-    EXPECT_EQ(MemoText(r.Body), "&lt;/textarea&gt;&lt;b&gt;\nline 2");
+    // The report box is no field of the post: a value sent for it is ignored.
+    EXPECT_EQ(MemoText(r.Body), "");
+    EXPECT_EQ(r.Body.find("&lt;/textarea&gt;"), std::string::npos);
     EXPECT_EQ(r.Body.find("<script>alert(1)"), std::string::npos);
     // The month index 12 is outside the items: no selection; the absent
     // boxes are no selection and unchecked.
@@ -365,6 +370,7 @@ TEST_F(ModuleTest, ThirtyThirdConcurrentRequestIsRefused)
     EXPECT_EQ(refused.Result, uint32_t{HSE_STATUS_ERROR});
     EXPECT_EQ(refused.Status, 503);
     EXPECT_EQ(refused.Body, TooMany);
+    EXPECT_EQ(refused.Header("Retry-After"), "1");
     gate.Release();
     for (std::thread& t : threads) t.join();
     for (const TResponse& r : served) {
@@ -411,18 +417,49 @@ TEST_F(ModuleTest, SessionsAreIsolated)
     EXPECT_EQ(EditValue(pb.Body, "IWEdit1"), "500");
 }
 
-TEST_F(ModuleTest, SessionLimitRefusesNewVisitorsOnly)
+TEST_F(ModuleTest, SessionBoundDisplacesSessionsThatNeverPosted)
 {
-    const std::string kept = StartSession();
+    // The sessions of earlier tests end first.
+    SetTimeouts(1e-6, 0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     SetTimeouts(10, 60, 3);
-    TResponse refused;
-    for (int i = 0; i < 10; ++i) {
-        refused = Call("GET", "/");
-        if (refused.Status != 302) break;
-    }
+
+    const std::string kept = StartSession();
+    ASSERT_EQ(Call("POST", kept, FormBody("1000", "100")).Status, 200);
+    const std::string oldest = StartSession();
+    const std::string newer = StartSession();
+    // At the bound: the oldest session that never posted makes room.
+    const std::string newest = StartSession();
+    EXPECT_EQ(Call("GET", oldest).Status, 404);
+    EXPECT_EQ(Call("GET", newer).Status, 200);
+    EXPECT_EQ(Call("GET", newest).Status, 200);
+    const std::string next = "/EXEC/2/" + kept.substr(8);
+    EXPECT_EQ(Call("POST", next, FormBody("1000", "100")).Status, 200);
+
+    // When every session has posted, new visitors are refused.
+    ASSERT_EQ(Call("POST", newer, FormBody("1000", "100")).Status, 200);
+    ASSERT_EQ(Call("POST", newest, FormBody("1000", "100")).Status, 200);
+    const TResponse refused = Call("GET", "/");
     EXPECT_EQ(refused.Status, 503);
     EXPECT_NE(refused.Body.find("limit of open sessions"), std::string::npos);
-    EXPECT_EQ(Call("GET", kept).Status, 200);
-    const TResponse post = Call("POST", kept, FormBody("1000", "100"));
-    EXPECT_EQ(post.Status, 200);
 }
+
+TEST_F(ModuleTest, SessionMemoryBudgetFromTheVersionRecord)
+{
+    // The sessions of earlier tests end first.
+    SetTimeouts(1e-6, 0.01);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // 1 MiB holds one report that lists every level (about 0.6 MiB), not two.
+    SetTimeouts(10, 60, 0, 1);
+    const std::string first = StartSession();
+    const std::string second = StartSession();
+    for (const std::string& page : {first, second}) {
+        const TResponse r = Call("POST", page, FormBody("1000", "x") + "&IWCheckBox2=on");
+        ASSERT_EQ(r.Status, 200);
+        EXPECT_NE(MemoText(r.Body).find("\n12936 levels analysed. 12936 levels are important:"),
+                  std::string::npos);
+    }
+    EXPECT_EQ(Call("GET", first).Status, 404);  // made room for the second
+    EXPECT_EQ(Call("GET", "/EXEC/2/" + second.substr(8)).Status, 200);
+}
+

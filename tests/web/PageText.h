@@ -1,8 +1,19 @@
 #pragma once
 // Reading the calculator page in tests: the form's action, control values,
-// the memo's text.
+// the memo's text; and the memo's lines as a list of texts.
 
 #include <string>
+#include <vector>
+
+#include "web/IWControls.h"
+
+// The lines of a text box, each as a text of its own.
+inline std::vector<std::string> LinesOf(const TIWLines& lines)
+{
+    std::vector<std::string> out;
+    for (std::size_t i = 0; i < lines.Count(); ++i) out.emplace_back(lines[i]);
+    return out;
+}
 
 // The form's action address, or "" when the page has none.
 inline std::string Action(const std::string& page)
@@ -35,7 +46,7 @@ inline std::string EditValue(const std::string& page, const std::string& name)
 // Text of the memo IWMemo1, or "(no memo)".
 inline std::string MemoText(const std::string& page)
 {
-    const std::size_t start = page.find("<textarea name=\"IWMemo1\"");
+    const std::size_t start = page.find("<textarea id=\"IWMemo1\"");
     if (start == std::string::npos) return "(no memo)";
     const std::size_t open = page.find(">\n", start);
     const std::size_t close = page.find("</textarea>", start);

@@ -18,6 +18,7 @@
 #include "chart/Settings.h"
 #include "foundation/TextUtils.h"
 #include "tests/support/EngineSettingsGuard.h"
+#include "tests/web/PageText.h"
 #include "web/FormMain.h"
 #include "web/PriceLevels.h"
 #include "web/ResultList.h"
@@ -70,11 +71,11 @@ TLevelQuery Query(double price, double range, int32_t mode, int32_t sortKey,
 std::vector<std::string> Report(const TChartRecord& chart, const TLevelQuery& q,
                                 int32_t* analysed = nullptr)
 {
-    std::vector<std::string> lines{"left from before"};
+    TIWLines lines{"left from before"};
     int32_t n = -1;
     SearchPriceLevels(chart, q, lines, n);
     if (analysed) *analysed = n;
-    return lines;
+    return LinesOf(lines);
 }
 
 std::string Joined(const std::vector<std::string>& lines)
@@ -765,7 +766,7 @@ TEST_F(PriceLevelsClick, DefaultFields)
     TopocentricMode = 1;
     form->IWButton1Click(&form->IWButton1);
 
-    const std::vector<std::string>& lines = form->IWMemo1.Lines;
+    const std::vector<std::string> lines = LinesOf(form->IWMemo1.Lines);
     ASSERT_GE(lines.size(), 4u) << Joined(lines);
     EXPECT_EQ(lines[0], "Planetary levels in the range: 998.00  1002.00");
     EXPECT_EQ(lines[1], "calculated for Oct 1 2006 9:0000");
@@ -831,7 +832,7 @@ TEST_F(PriceLevelsClick, UnreadableRangeListsEveryLevel)
     form->IWEdit2.Text = "19";
     form->IWEdit5.Text = "2 ";
     form->IWButton1Click(&form->IWButton1);
-    const auto& lines = form->IWMemo1.Lines;
+    const std::vector<std::string> lines = LinesOf(form->IWMemo1.Lines);
     ASSERT_EQ(lines.size(), 9306u + 3);
     EXPECT_EQ(lines[0], "Planetary levels in the range: -9999999000.00  10000001000.00");
     EXPECT_EQ(lines[2], "9306 levels analysed. 9306 levels are important:");
@@ -839,7 +840,7 @@ TEST_F(PriceLevelsClick, UnreadableRangeListsEveryLevel)
     form->IWCheckBox2.Checked = true;
     form->IWComboBox3.ItemIndex = 0;
     form->IWButton1Click(&form->IWButton1);
-    EXPECT_EQ(form->IWMemo1.Lines.size(), 12936u + 3);
+    EXPECT_EQ(form->IWMemo1.Lines.Count(), 12936u + 3);
     EXPECT_EQ(form->IWMemo1.Lines[2], "12936 levels analysed. 12936 levels are important:");
     form->DoDestroy();
 }
@@ -850,17 +851,17 @@ TEST_F(PriceLevelsClick, UnreadablePriceAndMissingChoices)
     auto form = NewForm();
     form->IWEdit1.Text = "1000 ";
     form->IWButton1Click(&form->IWButton1);
-    EXPECT_EQ(form->IWMemo1.Lines, noFits);
+    EXPECT_EQ(LinesOf(form->IWMemo1.Lines), noFits);
 
     form->IWEdit1.Text = "1000";
     form->IWComboBox2.ItemIndex = -1;
     form->IWButton1Click(&form->IWButton1);
-    EXPECT_EQ(form->IWMemo1.Lines, noFits);
+    EXPECT_EQ(LinesOf(form->IWMemo1.Lines), noFits);
 
     form->IWComboBox2.ItemIndex = 1;
     form->IWComboBox3.ItemIndex = -1;
     form->IWButton1Click(&form->IWButton1);
-    EXPECT_EQ(form->IWMemo1.Lines, noFits);
+    EXPECT_EQ(LinesOf(form->IWMemo1.Lines), noFits);
     EXPECT_TRUE(EngineLockIsFree());
     form->DoDestroy();
 }
@@ -873,7 +874,7 @@ TEST_F(PriceLevelsClick, MonthWithoutSelection)
     form->IWComboBox1.ItemIndex = -1;
     form->IWEdit5.Text = "50";
     form->IWButton1Click(&form->IWButton1);
-    const auto& lines = form->IWMemo1.Lines;
+    const std::vector<std::string> lines = LinesOf(form->IWMemo1.Lines);
     EXPECT_EQ(form->ChartRecord->Moment.Month, 0);
     ASSERT_GE(lines.size(), 4u) << Joined(lines);
     EXPECT_EQ(lines[1], "calculated for 0 1 2006 9:0000");
@@ -933,8 +934,8 @@ TEST_F(PriceLevelsClick, TwoSessionsAtTheSameTime)
 
     first->IWButton1Click(&first->IWButton1);
     second->IWButton1Click(&second->IWButton1);
-    const auto firstAlone = first->IWMemo1.Lines;
-    const auto secondAlone = second->IWMemo1.Lines;
+    const auto firstAlone = LinesOf(first->IWMemo1.Lines);
+    const auto secondAlone = LinesOf(second->IWMemo1.Lines);
     ASSERT_NE(firstAlone, secondAlone);
     ASSERT_GE(secondAlone.size(), 4u) << Joined(secondAlone);
     EXPECT_EQ(secondAlone[1], "calculated for May 17 1987 23:4500");
@@ -943,7 +944,7 @@ TEST_F(PriceLevelsClick, TwoSessionsAtTheSameTime)
     auto run = [&](TformMain& form, const std::vector<std::string>& expected) {
         for (int i = 0; i < 25; ++i) {
             form.IWButton1Click(&form.IWButton1);
-            if (form.IWMemo1.Lines != expected) ++mismatches;
+            if (LinesOf(form.IWMemo1.Lines) != expected) ++mismatches;
         }
     };
     std::thread a(run, std::ref(*first), std::cref(firstAlone));

@@ -318,11 +318,28 @@ TEST(ServerStartup, UnreadableMetricsFileStopsTheServerWithTheReason)
     fs::remove_all(dir);
 }
 
+TEST(ServerStartup, HelpNamesEveryOptionWithItsDefault)
+{
+    TChild child = Spawn(PL_SERVER_PATH, {"--help"});
+    ASSERT_GT(child.Pid, 0);
+    const int status = WaitFor(child.Pid, 10000);
+    const std::string out = ReadAll(child.Out);
+    close(child.Out);
+    close(child.Err);
+    ASSERT_NE(status, -1);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    for (const char* line : {"--max-sessions N           most sessions open at once (default 5000)",
+                             "--session-memory MIB       MiB of memory all sessions may hold "
+                             "(default 512)"})
+        EXPECT_NE(out.find(line), std::string::npos) << out;
+}
+
 TEST(ServerStartup, BadOptionsAreRefused)
 {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--port", "70000"}, {"--session-timeout", "0"},
-          {"--bind", "not-an-address"}, {"--unknown"}}) {
+          {"--bind", "not-an-address"}, {"--session-memory", "0"},
+          {"--session-memory", "1048577"}, {"--session-memory", "1.5"}, {"--unknown"}}) {
         TChild child = Spawn(PL_SERVER_PATH, args);
         ASSERT_GT(child.Pid, 0);
         const int status = WaitFor(child.Pid, 10000);
