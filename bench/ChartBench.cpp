@@ -9,7 +9,7 @@
 #include <array>
 
 #include "chart/ChartDriver.h"
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "chart/ChartDriver.h"
 
 #include "chart/ChartPoints.h"
-#include "chart/Settings.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/TextUtils.h"
 
 std::mutex ChartBusy;

@@ -7,10 +7,10 @@
 #include "chart/HousePositions.h"
 #include "chart/Houses.h"
 #include "chart/PointFormulas.h"
-#include "chart/Settings.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
 
 namespace {

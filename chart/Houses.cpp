@@ -6,9 +6,9 @@
 #include <cmath>
 #include <utility>
 
-#include "chart/Settings.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
 #include "foundation/TextUtils.h"
 

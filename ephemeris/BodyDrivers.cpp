@@ -1,7 +1,5 @@
 #include "ephemeris/BodyDrivers.h"
 
-#include "chart/ChartRecord.h"
-#include "chart/Settings.h"
 #include "ephemeris/EarlyOuterPlanets.h"
 #include "ephemeris/Geocentric.h"
 #include "ephemeris/Jupiter.h"
@@ -16,7 +14,9 @@
 #include "ephemeris/Venus.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
+#include "foundation/MomentPlace.h"
 
 // The Sun's values kept between SunEphemeris and PlanetEphemeris (engine lock).
 double SunSeriesL = 0.0;

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <string_view>
 
-#include "chart/Settings.h"
 #include "foundation/Angles.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/TextUtils.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "chart/ChartRecord.h"
+#include "foundation/MomentPlace.h"
 
 // One second in Julian centuries (OneDayInCenturies / 86400).
 inline constexpr double OneSecondInCenturies = 3.16880878125e-10;

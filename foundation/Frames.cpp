@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "chart/Settings.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "chart/ChartDriver.h"
 #include "chart/ChartRecord.h"
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 
 // Holds the engine lock for the test and restores the settings it changes.
 class EngineTest : public ::testing::Test {

@@ -31,7 +31,7 @@
 #include "chart/ChartDriver.h"
 #include "chart/ChartRecord.h"
 #include "chart/Houses.h"
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 
 namespace {
 
