@@ -98,6 +98,15 @@ inline TPointFormula PictureFormula{5, {0, 250, 1, 251, 2}};
 // at each call (5000 for mode 0, 200 for mode 1, unchanged otherwise).
 inline int32_t EclipseSearchWindow = 35;
 
+// ---- Everything else the engine keeps --------------------------------------
+// Under the engine lock, like the settings: the Sun's values of the last
+// SunEphemeris call, for PlanetEphemeris (ephemeris/BodyDrivers.h); the
+// lunation memory of the New Moon and eclipse searches, for the other pass of
+// a chart (chart/Eclipses.cpp); the polar chooser and the form notifier,
+// installed while no chart is computed (chart/Houses.h).
+// Per thread, without a lock: the one-entry memos of pure computations of
+// the time and the Sun's position (foundation/LastValueMemo.h lists them).
+
 // ---- Shared constants -----------------------------------------------------
 
 // One day in Julian centuries: the ten-digit value, not the quotient 1/36525.
