@@ -15,10 +15,6 @@
 
 namespace {
 
-
-// atan2 in degrees 0..360 of the vector (x, y).
-double Atan2Deg360(double y, double x) { return ArcTanXY(y, x) * RadToDeg; }
-
 bool Known(double v) { return v != NotComputed; }
 
 bool On(const std::array<int16_t, ChartPointCount>& switches, int i) {
@@ -100,7 +96,7 @@ double BarycentreLongitude(const TChartRecord& r) {
         X += m * r.HelioDistance[k] * CosDeg(r.HelioLongitude[k]);
         Y += m * r.HelioDistance[k] * SinDeg(r.HelioLongitude[k]);
     }
-    return Atan2Deg360(static_cast<double>(Y / M), static_cast<double>(X / M));
+    return ArcTanXYDeg(static_cast<double>(Y / M), static_cast<double>(X / M));
 }
 
 }  // namespace
@@ -193,13 +189,13 @@ void CalcChartPoints(TChartRecord& r) {
 
     // 16: the East Point.
     if (On(on, cpEastPoint))
-        r.Longitude[cpEastPoint] = Atan2Deg360(CosDeg(RAMC), -SinDeg(RAMC) * CosDeg(eps));
+        r.Longitude[cpEastPoint] = ArcTanXYDeg(CosDeg(RAMC), -SinDeg(RAMC) * CosDeg(eps));
 
     // 17: the Vertex.
     if (On(on, cpVertex)) {
         double x = SinDeg(RAMC) * CosDeg(eps);
         if (std::fabs(phi) >= 0.1) x = x - SinDeg(eps) * CosDeg(phi) / SinDeg(phi);
-        r.Longitude[cpVertex] = Atan2Deg360(-CosDeg(RAMC), x);
+        r.Longitude[cpVertex] = ArcTanXYDeg(-CosDeg(RAMC), x);
     }
 
     // 18: New Moon and eclipses; these call the drivers at other moments, so
@@ -340,7 +336,7 @@ double DeclinationToLongitude(double delta, double alpha, double T) {
     double cosL = std::sqrt(CosDeg(delta) * CosDeg(delta) - s * s);
     const double sinL = s / CosDeg(eps);
     if (alpha > 90.0 && alpha < 270.0) cosL = -cosL;
-    double L = Atan2Deg360(sinL, cosL);
+    double L = ArcTanXYDeg(sinL, cosL);
     if (!std::isfinite(L) || !std::isfinite(cosL)) L = 0.0;
     return ModReal(360, L);
 }

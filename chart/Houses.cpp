@@ -18,13 +18,10 @@ namespace {
 TPolarChooser polarChooser = CancelPolarQuestion;
 TFormNotifier formNotifier;
 
-// Angle of the vector (x, y) in degrees 0..360 (y first).
-double Atan2d(double y, double x) { return ArcTanXY(y, x) * RadToDeg; }
-
 // Longitude where the house circle whose pole has tangent q meets the
 // ecliptic, A being the circle's right ascension offset (degrees).
 double AscOf(double A, double q, double cosEps, double sinEps) {
-    return Atan2d(SinDeg(A), CosDeg(A) * cosEps - q * sinEps);
+    return ArcTanXYDeg(SinDeg(A), CosDeg(A) * cosEps - q * sinEps);
 }
 
 // Degrees to radians and back as x pi / 180 and x 180 / pi, in extended
@@ -135,7 +132,7 @@ void CuspsOfSystem(uint8_t system, const TChartRecord& chart, TCuspArray& cusps,
                 const double f = (i - 10) / 3.0;
                 const double x = PlacidusSemiArc(0.0, RAMC, f, q);
                 const double A = RAMC + f * x;
-                cusps[i - 1] = Atan2d(SinDeg(A), CosDeg(A) * cosEps);
+                cusps[i - 1] = ArcTanXYDeg(SinDeg(A), CosDeg(A) * cosEps);
             }
             for (int j = 1; j <= 6; ++j) cusps[j - 1] = cusps[j + 5] + 180.0;
             break;
@@ -150,7 +147,7 @@ void CuspsOfSystem(uint8_t system, const TChartRecord& chart, TCuspArray& cusps,
         case 3:  // CAMPANUS
             for (uint8_t k = 1; k <= 12; ++k) {
                 const double H = HouseAngle(k);
-                const double F = Atan2d(cosPhi * SinDeg(H), CosDeg(H));
+                const double F = ArcTanXYDeg(cosPhi * SinDeg(H), CosDeg(H));
                 cusps[k - 1] =
                     AscOf(RAMC + F, sinPhi * SinDeg(F) / cosPhi, cosEps, sinEps);
             }
@@ -188,7 +185,7 @@ void CuspsOfSystem(uint8_t system, const TChartRecord& chart, TCuspArray& cusps,
             const double R = 15.0 * LocalSiderealTime(T, longitude);
             const double epsMC = TrueObliquity(T);
             const double MC =
-                ModReal(360, Atan2d(SinDeg(R), CosDeg(R) * CosDeg(epsMC)));
+                ModReal(360, ArcTanXYDeg(SinDeg(R), CosDeg(R) * CosDeg(epsMC)));
             for (int k = 1; k <= 12; ++k)
                 cusps[k - 1] = ModReal(360, MC + 30.0 * (k - 10));
             break;
@@ -202,7 +199,7 @@ void CuspsOfSystem(uint8_t system, const TChartRecord& chart, TCuspArray& cusps,
                 15.0 * LocalSiderealTime(ChartUT(chart.Moment),
                                          DmsToDeg(chart.Moment.Longitude));
             const double e = TrueObliquity(T);
-            const double EP = Atan2d(CosDeg(theta), -SinDeg(theta) * CosDeg(e));
+            const double EP = ArcTanXYDeg(CosDeg(theta), -SinDeg(theta) * CosDeg(e));
             for (int k = 1; k <= 12; ++k)
                 cusps[k - 1] = ModReal(360, EP + 30.0 * (k - 1));
             break;
@@ -216,14 +213,14 @@ void CuspsOfSystem(uint8_t system, const TChartRecord& chart, TCuspArray& cusps,
                                            OneDayInCenturies * (k - 1) / 12.0;
                 const double theta = 15.0 * LocalSiderealTime(Tk, lon);
                 cusps[k - 1] = ModReal(
-                    360, Atan2d(CosDeg(theta), -SinDeg(theta) * CosDeg(e)));
+                    360, ArcTanXYDeg(CosDeg(theta), -SinDeg(theta) * CosDeg(e)));
             }
             break;
         }
         case 10:  // MORINUS
             for (uint8_t k = 1; k <= 12; ++k) {
                 const double A = RAMC + HouseAngle(k);
-                cusps[k - 1] = Atan2d(cosEps * SinDeg(A), CosDeg(A));
+                cusps[k - 1] = ArcTanXYDeg(cosEps * SinDeg(A), CosDeg(A));
             }
             break;
         case 11: {  // WHOLE HOUSE
