@@ -10,6 +10,7 @@
 
 #include "chart/ChartRecord.h"
 #include "chart/Houses.h"
+#include "chart/PolarQuestion.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
 #include "foundation/EngineSettings.h"

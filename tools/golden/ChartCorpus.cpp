@@ -30,7 +30,7 @@
 
 #include "chart/ChartDriver.h"
 #include "chart/ChartRecord.h"
-#include "chart/Houses.h"
+#include "chart/PolarQuestion.h"
 #include "foundation/EngineSettings.h"
 
 namespace {
