@@ -91,10 +91,10 @@ double BarycentreLongitude(const TChartRecord& r) {
     const double LE = r.Longitude[cpSun] + 180.0;
     long double X = PlanetMasses[0] * r.HelioDistance[cpSun] * CosDeg(LE);
     long double Y = PlanetMasses[0] * r.HelioDistance[cpSun] * SinDeg(LE);
-    for (int k = cpMercury; k <= cpPluto; ++k) {
-        const long double m = PlanetMasses[k - 1];
-        X += m * r.HelioDistance[k] * CosDeg(r.HelioLongitude[k]);
-        Y += m * r.HelioDistance[k] * SinDeg(r.HelioLongitude[k]);
+    for (const TPlanetEntry& planet : PlanetTable) {
+        const int k = planet.Body;
+        X += planet.Mass * r.HelioDistance[k] * CosDeg(r.HelioLongitude[k]);
+        Y += planet.Mass * r.HelioDistance[k] * SinDeg(r.HelioLongitude[k]);
     }
     return ArcTanXYDeg(static_cast<double>(Y / M), static_cast<double>(X / M));
 }
