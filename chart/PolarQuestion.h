@@ -2,9 +2,10 @@
 // The polar question: at polar latitudes HouseCusps may ask the user for a
 // house system. There is no desktop on the server: the question goes to a
 // replaceable chooser, and the notification of a confirmed choice to a
-// replaceable notifier that walks the host's open forms. Both are module-wide, set while no chart is being
-// computed (or under the engine lock). A chooser must not wait for a person
-// while the engine lock is held; the default answers at once as a cancel.
+// replaceable notifier that walks the host's open forms. Both are
+// module-wide, set while no chart is being computed (or under the engine
+// lock). A chooser must not wait for a person while the engine lock is held;
+// the default answers at once as a cancel.
 
 #include <cstdint>
 #include <functional>
