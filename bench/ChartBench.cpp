@@ -10,7 +10,7 @@
 
 #include "chart/CalculatorChart.h"
 #include "chart/ChartDriver.h"
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 
 namespace {
 

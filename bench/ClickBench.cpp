@@ -11,15 +11,16 @@
 #include <benchmark/benchmark.h>
 
 #include <dlfcn.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "foundation/Executable.h"
 #include "web/IsapiInterface.h"
 
 namespace {
@@ -32,11 +33,9 @@ struct TModule {
 
 // The folder of this program's executable.
 std::string ExeFolder() {
-    std::vector<char> path(4096);
-    const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size() - 1);
-    if (n <= 0) return ".";
-    std::string p(path.data(), static_cast<size_t>(n));
-    return p.substr(0, p.rfind('/'));
+    const std::optional<std::string> p = ExecutablePath();
+    if (!p) return ".";
+    return p->substr(0, p->rfind('/'));
 }
 
 // Loads the module once, from PL_MODULE or the server's folder of the build.

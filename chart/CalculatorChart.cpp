@@ -1,7 +1,7 @@
 #include "chart/CalculatorChart.h"
 
 #include "chart/ChartDriver.h"
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 
 void PrepareChartRecord(const TMomentPlace& moment, TChartRecord& record)
 {

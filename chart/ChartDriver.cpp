@@ -1,16 +1,19 @@
 #include "chart/ChartDriver.h"
 
 #include "chart/ChartPoints.h"
-#include "chart/Settings.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/TextUtils.h"
 
 std::mutex ChartBusy;
 
 namespace {
 
-// The zone of the moment in Julian centuries.
+// The zone of the moment in Julian centuries. The time step subtracts it in
+// double precision; ChartUT (foundation/Calendar.h) does the same subtraction
+// in extended precision, which differs in the last bit for about one moment
+// in six thousand, so the driver keeps its own step.
 double ZoneInCenturies(const TChartRecord& r) {
     return DmsToDeg(r.Moment.Zone) * OneDayInCenturies / 24.0;
 }

@@ -7,17 +7,13 @@
 #include "chart/HousePositions.h"
 #include "chart/Houses.h"
 #include "chart/PointFormulas.h"
-#include "chart/Settings.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
 
 namespace {
-
-
-// atan2 in degrees 0..360 of the vector (x, y).
-double Atan2Deg360(double y, double x) { return ArcTanXY(y, x) * RadToDeg; }
 
 bool Known(double v) { return v != NotComputed; }
 
@@ -95,129 +91,143 @@ double BarycentreLongitude(const TChartRecord& r) {
     const double LE = r.Longitude[cpSun] + 180.0;
     long double X = PlanetMasses[0] * r.HelioDistance[cpSun] * CosDeg(LE);
     long double Y = PlanetMasses[0] * r.HelioDistance[cpSun] * SinDeg(LE);
-    for (int k = cpMercury; k <= cpPluto; ++k) {
-        const long double m = PlanetMasses[k - 1];
-        X += m * r.HelioDistance[k] * CosDeg(r.HelioLongitude[k]);
-        Y += m * r.HelioDistance[k] * SinDeg(r.HelioLongitude[k]);
+    for (const TPlanetEntry& planet : PlanetTable) {
+        const int k = planet.Body;
+        X += planet.Mass * r.HelioDistance[k] * CosDeg(r.HelioLongitude[k]);
+        Y += planet.Mass * r.HelioDistance[k] * SinDeg(r.HelioLongitude[k]);
     }
-    return Atan2Deg360(static_cast<double>(Y / M), static_cast<double>(X / M));
+    return ArcTanXYDeg(static_cast<double>(Y / M), static_cast<double>(X / M));
 }
 
-}  // namespace
+// The place and sky of one pass: T, the latitude and longitude of the place
+// (degrees), RAMC = 15 LocalSiderealTime(T, longitude) and TrueObliquity(T).
+struct TPassSky {
+    double T, Phi, Lon, RAMC, Eps;
+};
 
-void CalcChartPoints(TChartRecord& r) {
-    // 1-4: presets and the caller's switches.
+TPassSky SkyOfPass(const TChartRecord& r) {
+    const double T = r.T;
+    const double phi = ChartLatitude(r.Moment);
+    const double lon = ChartLongitude(r.Moment);
+    return {T, phi, lon, 15.0 * LocalSiderealTime(T, lon), TrueObliquity(T)};
+}
+
+// Steps 1-4: no eclipse times yet, the caller's switches limited to the
+// points the chart knows, every output preset. Returns those switches.
+std::array<int16_t, ChartPointCount> StartPass(TChartRecord& r) {
     r.PrevEclipseT = NotComputed;
     r.NextEclipseT = NotComputed;
     TPointSet allowed;
     DefaultPointSet(allowed);
     for (int i = 0; i < ChartPointCount; ++i)
         if (!allowed.test(i)) r.PointOn[i] = 0;
-    const std::array<int16_t, ChartPointCount> callerSwitches = r.PointOn;
     PresetOutputs(r);
+    return r.PointOn;
+}
 
-    // 5: temporary switches for the points that others need.
-    SwitchOnNeededPoints(r);
-    const auto& on = r.PointOn;
-
-    const double T = r.T;
-    const double phi = ChartLatitude(r.Moment);
-    const double lon = ChartLongitude(r.Moment);
-    const double RAMC = 15.0 * LocalSiderealTime(T, lon);
-    const double eps = TrueObliquity(T);
-
-    // 6: the Sun, always and first (its driver keeps the Sun for the planets).
+// Steps 6-9: the Sun, always and first (its driver keeps the Sun for the
+// planets); the Moon and the Black Moon, the White Moon opposite; the lunar
+// nodes (not reduced here); the White Moon from its own formula.
+void SunMoonAndNodes(TChartRecord& r, double T) {
     SunEphemeris(T, r.HelioLatitude[cpSun], r.Longitude[cpSun], r.Latitude[cpSun],
                  r.HelioDistance[cpSun], r.RightAscension[cpSun], r.Declination[cpSun]);
     r.Distance[cpSun] = r.HelioDistance[cpSun];
     r.HelioLongitude[cpSun] = ModReal(360, r.Longitude[cpSun] + 180.0);
 
-    // 7: the Moon and the Black Moon; the White Moon opposite.
     MoonEphemeris(T, r.Longitude[cpMoon], r.Latitude[cpMoon], r.Distance[cpMoon],
                   r.Longitude[cpBlackMoon], r.RightAscension[cpMoon], r.Declination[cpMoon]);
     r.Longitude[cpWhiteMoon] = r.Longitude[cpBlackMoon] + 180.0;
 
-    // 8: the lunar nodes (not reduced here).
     r.Longitude[cpNorthNode] = NodeLongitude(T);
     r.Longitude[cpSouthNode] = r.Longitude[cpNorthNode] + 180.0;
 
-    // 9: the White Moon from its own formula.
-    if (WhiteMoonMode == 1 && On(on, cpWhiteMoon))
+    if (WhiteMoonMode == 1 && On(r.PointOn, cpWhiteMoon))
         r.Longitude[cpWhiteMoon] =
             (T - CalendarToT(1800, 1, 1, 0.0)) / OneDayInCenturies * 0.1408138 + 36.13333333333;
+}
 
-    // 10: the planets.
+// Step 10: the switched-on planets.
+void Planets(TChartRecord& r, double T) {
     for (int i = cpMercury; i <= cpPluto; ++i)
-        if (On(on, i))
+        if (On(r.PointOn, i))
             PlanetEphemeris(i, T, r.HelioLongitude[i], r.HelioLatitude[i], r.HelioDistance[i],
                             r.Longitude[i], r.Latitude[i], r.Distance[i], r.RightAscension[i],
                             r.Declination[i]);
+}
 
-    // 11: positions seen from the place.
+// Steps 11-12: the bodies seen from the place (TopocentricMode), and the
+// Moon's topocentric values.
+void SeenFromThePlace(TChartRecord& r, const TPassSky& sky) {
+    const auto& on = r.PointOn;
     if (TopocentricMode != 0)
         for (int i = cpSun; i <= cpPluto; ++i)
             if (On(on, i) && Known(r.Longitude[i]) && Known(r.Latitude[i]) &&
                 Known(r.Distance[i]))
-                TopocentricEcliptic(r.Longitude[i], r.Latitude[i], phi, lon, T, r.Distance[i],
-                                    r.Longitude[i], r.Latitude[i]);
+                TopocentricEcliptic(r.Longitude[i], r.Latitude[i], sky.Phi, sky.Lon, sky.T,
+                                    r.Distance[i], r.Longitude[i], r.Latitude[i]);
 
-    // 12: the Moon's topocentric values.
     r.MoonTopoLongitude = NotComputed;
     r.MoonTopoLatitude = NotComputed;
     if (TopocentricMode != 0) {
         r.MoonTopoLongitude = r.Longitude[cpMoon];
         r.MoonTopoLatitude = r.Latitude[cpMoon];
     } else if (On(on, cpMoon)) {
-        TopocentricEcliptic(r.Longitude[cpMoon], r.Latitude[cpMoon], phi, lon, T,
+        TopocentricEcliptic(r.Longitude[cpMoon], r.Latitude[cpMoon], sky.Phi, sky.Lon, sky.T,
                             r.Distance[cpMoon], r.MoonTopoLongitude, r.MoonTopoLatitude);
     }
+}
 
-    // 13: Proserpine.
-    if (On(on, cpProserpine)) r.Longitude[cpProserpine] = ProserpinePosition(T);
+// Steps 13-17: Proserpine; all twelve house cusps when any cusp or Pars point
+// is wanted; the Pars points (reduced in step 19); the East Point; the Vertex.
+void HousesAndPointsOfThePlace(TChartRecord& r, const TPassSky& sky) {
+    const auto& on = r.PointOn;
+    if (On(on, cpProserpine)) r.Longitude[cpProserpine] = ProserpinePosition(sky.T);
 
-    // 14: all twelve house cusps when any cusp or Pars point is wanted.
     if (AnyCuspPointOn(on)) {
         TCuspArray cusps;
         cusps.fill(NotComputed);
-        HouseCusps(r, cusps, T, lon, phi);
+        HouseCusps(r, cusps, sky.T, sky.Lon, sky.Phi);
         for (int k = 1; k <= 12; ++k)
             r.Longitude[CuspPoints[k]] =
                 Known(cusps[k - 1]) ? ModReal(360, cusps[k - 1]) : NotComputed;
     }
 
-    // 15: the Pars points (reduced in step 19).
     if (On(on, cpParsFortune))
         r.Longitude[cpParsFortune] = ParsPoint(r, r.Longitude[cpMoon], r.Longitude[cpSun]);
     if (On(on, cpParsSaturn))
         r.Longitude[cpParsSaturn] = ParsPoint(r, r.Longitude[cpMars], r.Longitude[cpSaturn]);
 
-    // 16: the East Point.
     if (On(on, cpEastPoint))
-        r.Longitude[cpEastPoint] = Atan2Deg360(CosDeg(RAMC), -SinDeg(RAMC) * CosDeg(eps));
+        r.Longitude[cpEastPoint] =
+            ArcTanXYDeg(CosDeg(sky.RAMC), -SinDeg(sky.RAMC) * CosDeg(sky.Eps));
 
-    // 17: the Vertex.
     if (On(on, cpVertex)) {
-        double x = SinDeg(RAMC) * CosDeg(eps);
-        if (std::fabs(phi) >= 0.1) x = x - SinDeg(eps) * CosDeg(phi) / SinDeg(phi);
-        r.Longitude[cpVertex] = Atan2Deg360(-CosDeg(RAMC), x);
+        double x = SinDeg(sky.RAMC) * CosDeg(sky.Eps);
+        if (std::fabs(sky.Phi) >= 0.1) x = x - SinDeg(sky.Eps) * CosDeg(sky.Phi) / SinDeg(sky.Phi);
+        r.Longitude[cpVertex] = ArcTanXYDeg(-CosDeg(sky.RAMC), x);
     }
+}
 
-    // 18: New Moon and eclipses; these call the drivers at other moments, so
-    // no planet is computed after this step.
+// Step 18: New Moon and eclipses; these call the drivers at other moments, so
+// no planet is computed after this step.
+void Lunations(TChartRecord& r, const TPassSky& sky) {
+    const auto& on = r.PointOn;
     if (On(on, cpNewMoon)) {
         double newMoonT;
-        r.Longitude[cpNewMoon] = PrenatalNewMoon(newMoonT, T);
+        r.Longitude[cpNewMoon] = PrenatalNewMoon(newMoonT, sky.T);
     }
     if (On(on, cpEclipse) || On(on, cpEclipseNext))
         FindSolarEclipses(r.Longitude[cpEclipse], r.Longitude[cpEclipseNext], r.PrevEclipseT,
-                          T, phi, lon, r.NextEclipseT);
+                          sky.T, sky.Phi, sky.Lon, r.NextEclipseT);
+}
 
-    // 19: reduce the switched-on points (Picture excepted).
+// Steps 19-20: the switched-on points reduced (Picture excepted); the
+// heliocentric cusp entries.
+void ReduceAndHelioCusps(TChartRecord& r) {
     for (int i = 0; i < ChartPointCount; ++i)
-        if (i != cpPicture && On(on, i) && Known(r.Longitude[i]))
+        if (i != cpPicture && On(r.PointOn, i) && Known(r.Longitude[i]))
             r.Longitude[i] = ModReal(360, r.Longitude[i]);
 
-    // 20: heliocentric cusp entries.
     switch (HelioHouseMode) {
     case 0:
         for (int i = cpAsc; i <= cpHouse12; ++i) r.HelioLongitude[i] = NotComputed;
@@ -230,63 +240,86 @@ void CalcChartPoints(TChartRecord& r) {
         break;
     default: break;
     }
+}
 
-    // 21: from here on the caller's switches apply.
-    r.PointOn = callerSwitches;
-
-    // 22: the barycentre seen from the Sun.
+// Steps 22-23 (under the caller's switches): the barycentre seen from the
+// Sun; the Picture formula over both frames.
+void BarycentreAndPicture(TChartRecord& r, double T) {
     r.HelioLongitude[cpNorthNode] = BarycentreLongitude(r);
-
-    // 23: the Picture formula over both frames.
-    if (On(on, cpPicture)) {
+    if (On(r.PointOn, cpPicture)) {
         r.Longitude[cpPicture] = EvaluateFormula(PictureFormula, r.Longitude, T);
         r.HelioLongitude[cpPicture] = EvaluateFormula(PictureFormula, r.HelioLongitude, T);
     }
+}
 
-    // 24: sidereal longitudes (not reduced).
+// Steps 24-25: sidereal longitudes (not reduced); longitudes counted from the
+// North Node.
+void SiderealAndNodeLongitudes(TChartRecord& r, double T) {
     r.SiderealCorrection = -SiderealOffset(T);
     r.SiderealLongitude = r.Longitude;
     for (double& v : r.SiderealLongitude)
         if (Known(v)) v += r.SiderealCorrection;
 
-    // 25: longitudes counted from the North Node.
     r.NodeLongitude = r.Longitude;
     for (int i = 0; i < ChartPointCount; ++i)
         if (Known(r.NodeLongitude[i]))
             r.NodeLongitude[i] = ModReal(360, r.Longitude[i] - r.Longitude[cpNorthNode]);
+}
 
-    // 26: altitudes above the horizon.
+// Step 26: altitudes above the horizon.
+void Altitudes(TChartRecord& r, const TPassSky& sky) {
     for (int i = cpSun; i <= cpPluto; ++i) {
-        if (!(On(on, i) && Known(r.Longitude[i]) && Known(r.Declination[i]) &&
+        if (!(On(r.PointOn, i) && Known(r.Longitude[i]) && Known(r.Declination[i]) &&
               Known(r.RightAscension[i])))
             continue;
         const double delta = r.Declination[i];
         const double alpha = r.RightAscension[i];
         const double alt =
-            90.0 - ArcCosSafe(SinDeg(delta) * SinDeg(phi) +
-                              CosDeg(delta) * CosDeg(phi) * CosDeg(RAMC - alpha)) *
+            90.0 - ArcCosSafe(SinDeg(delta) * SinDeg(sky.Phi) +
+                              CosDeg(delta) * CosDeg(sky.Phi) * CosDeg(sky.RAMC - alpha)) *
                        RadToDeg;
         r.Altitude[i] = std::isfinite(alt) ? alt : NotComputed;
     }
+}
 
-    // 27: positions in the Topocentric houses.
-    TopocentricHousePositions(r.Moment, r.RightAscension, r.Declination, r.HousePosition);
-
-    // 28: longitudes of equal declination.
+// Steps 28-29: longitudes of equal declination; declinations of the
+// ecliptic points.
+void Declinations(TChartRecord& r, const TPassSky& sky) {
+    const auto& on = r.PointOn;
     r.DeclLongitude = r.Longitude;
     for (int i = cpSun; i <= cpPluto; ++i)
         if (On(on, i) && Known(r.Longitude[i]) && Known(r.Declination[i]))
-            r.DeclLongitude[i] = DeclinationToLongitude(r.Declination[i], r.RightAscension[i], T);
+            r.DeclLongitude[i] =
+                DeclinationToLongitude(r.Declination[i], r.RightAscension[i], sky.T);
 
-    // 29: declinations of the ecliptic points.
     for (int i : {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 35, 36, 38, 39}) {
         if (!(On(on, i) && Known(r.Longitude[i]))) continue;
-        const double d = ArcSinSafe(SinDeg(eps) * SinDeg(r.Longitude[i])) * RadToDeg;
+        const double d = ArcSinSafe(SinDeg(sky.Eps) * SinDeg(r.Longitude[i])) * RadToDeg;
         r.Declination[i] = std::isfinite(d) ? d : NotComputed;
     }
+}
 
-    // 30: phases.
-    ChartPhases(r);
+}  // namespace
+
+void CalcChartPoints(TChartRecord& r) {
+    const std::array<int16_t, ChartPointCount> callerSwitches = StartPass(r);
+    SwitchOnNeededPoints(r);  // 5: for this pass, the points others need
+    const TPassSky sky = SkyOfPass(r);
+
+    SunMoonAndNodes(r, sky.T);
+    Planets(r, sky.T);
+    SeenFromThePlace(r, sky);
+    HousesAndPointsOfThePlace(r, sky);
+    Lunations(r, sky);
+    ReduceAndHelioCusps(r);
+
+    r.PointOn = callerSwitches;  // 21: from here on the caller's switches apply
+    BarycentreAndPicture(r, sky.T);
+    SiderealAndNodeLongitudes(r, sky.T);
+    Altitudes(r, sky);
+    TopocentricHousePositions(r.Moment, r.RightAscension, r.Declination, r.HousePosition);  // 27
+    Declinations(r, sky);
+    ChartPhases(r);  // 30
 }
 
 bool IsDayChart(const TChartRecord& record) {
@@ -340,7 +373,7 @@ double DeclinationToLongitude(double delta, double alpha, double T) {
     double cosL = std::sqrt(CosDeg(delta) * CosDeg(delta) - s * s);
     const double sinL = s / CosDeg(eps);
     if (alpha > 90.0 && alpha < 270.0) cosL = -cosL;
-    double L = Atan2Deg360(sinL, cosL);
+    double L = ArcTanXYDeg(sinL, cosL);
     if (!std::isfinite(L) || !std::isfinite(cosL)) L = 0.0;
     return ModReal(360, L);
 }

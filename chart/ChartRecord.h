@@ -6,9 +6,7 @@
 #include <cstdint>
 #include <string_view>
 
-// Marks a position, cusp, angle or time that was not computed. Every output
-// array is preset to it; readers compare for equality before use.
-inline constexpr double NotComputed = 1e10;
+#include "foundation/MomentPlace.h"  // NotComputed, TMomentPlace
 
 // Number of chart points and of bodies (Sun to Pluto, points 0..9).
 inline constexpr int ChartPointCount = 40;
@@ -40,18 +38,6 @@ inline constexpr std::array<std::string_view, ChartPointCount> PointNames{
 // CuspPoints[k] = 17 + k. Element 0 is not a cusp and holds 0.
 inline constexpr std::array<uint8_t, 13> CuspPoints{
     0, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29};
-
-// Moment and place of a chart.
-struct TMomentPlace {
-    int32_t Year = 0;        // local calendar year (historical: -1 is 1 BC)
-    int32_t Month = 0;       // local month 1..12
-    int32_t Day = 0;         // local day of the month
-    double LocalTime = 0.0;  // local clock time, H.MMSS, 24-hour
-    double Zone = 0.0;       // zone offset, H.MMSS hours, east positive
-                             // (Universal Time = local time - Zone)
-    double Latitude = 0.0;   // geographic latitude, D.MMSS, north positive
-    double Longitude = 0.0;  // geographic longitude, D.MMSS, east positive
-};
 
 using TPointArray = std::array<double, ChartPointCount>;
 using TBodyArray = std::array<double, BodyCount>;

@@ -1,30 +1,24 @@
-// House systems, the polar-latitude rule and house membership.
+// House systems (the cusp routine of each), the polar-latitude rule and
+// house membership.
 
 #include "chart/Houses.h"
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
-#include "chart/Settings.h"
+#include "chart/PolarQuestion.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
 #include "foundation/TextUtils.h"
 
 namespace {
 
-// The layer that stands in for the desktop dialog (see Houses.h).
-TPolarChooser polarChooser = CancelPolarQuestion;
-TFormNotifier formNotifier;
-
-// Angle of the vector (x, y) in degrees 0..360 (y first).
-double Atan2d(double y, double x) { return ArcTanXY(y, x) * RadToDeg; }
-
 // Longitude where the house circle whose pole has tangent q meets the
 // ecliptic, A being the circle's right ascension offset (degrees).
 double AscOf(double A, double q, double cosEps, double sinEps) {
-    return Atan2d(SinDeg(A), CosDeg(A) * cosEps - q * sinEps);
+    return ArcTanXYDeg(SinDeg(A), CosDeg(A) * cosEps - q * sinEps);
 }
 
 // Degrees to radians and back as x pi / 180 and x 180 / pi, in extended
@@ -112,143 +106,157 @@ void TopocentricCusp(uint8_t k, double& cusp, double phi, double eps,
                     D[0] * n[0] + D[1] * n[1] + D[2] * n[2]);
 }
 
+namespace {
+
+// What the cusp routines start from: the chart (its moment for the systems of
+// the East Point, its Sun for SOLAR), T, the place's longitude, RAMC, the
+// obliquity and the latitude (degrees), with their sines and cosines.
+struct TCuspAngles {
+    const TChartRecord& Chart;
+    double T, Longitude, RAMC, Eps, Phi;
+    double SinPhi, CosPhi, SinEps, CosEps;
+};
+
+void TopocentricCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    const double phiR = ToRadians(a.Phi), epsR = ToRadians(a.Eps), ramcR = ToRadians(a.RAMC);
+    for (uint8_t k = 1; k <= 6; ++k) {
+        double c;
+        TopocentricCusp(k, c, phiR, epsR, ramcR);
+        cusps[k - 1] = ToDegrees(c);
+        cusps[k + 5] = cusps[k - 1] + 180.0;
+    }
+}
+
+void PlacidusCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    const double q = a.SinPhi * a.SinEps / (a.CosPhi * a.CosEps);
+    for (int i = 7; i <= 12; ++i) {
+        const double f = (i - 10) / 3.0;
+        const double x = PlacidusSemiArc(0.0, a.RAMC, f, q);
+        const double A = a.RAMC + f * x;
+        cusps[i - 1] = ArcTanXYDeg(SinDeg(A), CosDeg(A) * a.CosEps);
+    }
+    for (int j = 1; j <= 6; ++j) cusps[j - 1] = cusps[j + 5] + 180.0;
+}
+
+void RegiomontanusCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    for (uint8_t k = 1; k <= 12; ++k) {
+        const double H = HouseAngle(k);
+        cusps[k - 1] = AscOf(a.RAMC + H, a.SinPhi * SinDeg(H) / a.CosPhi, a.CosEps, a.SinEps);
+    }
+}
+
+void CampanusCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    for (uint8_t k = 1; k <= 12; ++k) {
+        const double H = HouseAngle(k);
+        const double F = ArcTanXYDeg(a.CosPhi * SinDeg(H), CosDeg(H));
+        cusps[k - 1] = AscOf(a.RAMC + F, a.SinPhi * SinDeg(F) / a.CosPhi, a.CosEps, a.SinEps);
+    }
+}
+
+void KochCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    // The Midheaven's ascensional difference. Where tan phi tan eps exceeds 1
+    // the argument may leave -1..1; it is clamped there (the Midheaven taken
+    // as never setting or never rising).
+    const double arg =
+        std::clamp(SinDeg(a.RAMC) * (a.SinPhi / a.CosPhi) * a.SinEps / a.CosEps, -1.0, 1.0);
+    const double AD = ArcSinSafe(arg) * RadToDeg;
+    for (uint8_t k = 1; k <= 12; ++k) {
+        const double H = ModReal(360, 30.0 * k + 60.0);
+        double g, s;
+        if (H >= 0.0 && H < 180.0) {
+            g = H / 90.0 - 1.0;
+            s = 1.0;
+        } else {
+            g = H / 90.0 - 3.0;
+            s = -1.0;
+        }
+        cusps[k - 1] = AscOf(a.RAMC + H + g * AD, s * a.SinPhi / a.CosPhi, a.CosEps, a.SinEps);
+    }
+}
+
+// The Ascendant, as the equal systems take it.
+double EqualAscendant(const TCuspAngles& a) {
+    return AscOf(a.RAMC + HouseAngle(1), a.SinPhi * SinDeg(90.0) / a.CosPhi, a.CosEps,
+                 a.SinEps);
+}
+
+void EqualAscCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    cusps[0] = EqualAscendant(a);
+    for (int k = 2; k <= 12; ++k) cusps[k - 1] = cusps[0] + 30.0 * (k - 1);
+}
+
+void EqualMCCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    const double R = 15.0 * LocalSiderealTime(a.T, a.Longitude);
+    const double epsMC = TrueObliquity(a.T);
+    const double MC = ModReal(360, ArcTanXYDeg(SinDeg(R), CosDeg(R) * CosDeg(epsMC)));
+    for (int k = 1; k <= 12; ++k) cusps[k - 1] = ModReal(360, MC + 30.0 * (k - 10));
+}
+
+void SolarCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    cusps[0] = a.Chart.Longitude[cpSun];
+    for (int k = 2; k <= 12; ++k) cusps[k - 1] = cusps[0] + 30.0 * (k - 1);
+}
+
+void ThirtyEPCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    const double theta = 15.0 * LocalSiderealTime(ChartUT(a.Chart.Moment),
+                                                  DmsToDeg(a.Chart.Moment.Longitude));
+    const double e = TrueObliquity(a.T);
+    const double EP = ArcTanXYDeg(CosDeg(theta), -SinDeg(theta) * CosDeg(e));
+    for (int k = 1; k <= 12; ++k) cusps[k - 1] = ModReal(360, EP + 30.0 * (k - 1));
+}
+
+void OneDay12EPCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    const double ut = ChartUT(a.Chart.Moment);
+    const double lon = DmsToDeg(a.Chart.Moment.Longitude);
+    const double e = TrueObliquity(a.T);
+    for (int k = 1; k <= 12; ++k) {
+        const double Tk =
+            ut + (1.0 - 1.0 / TropicalYearDays) * OneDayInCenturies * (k - 1) / 12.0;
+        const double theta = 15.0 * LocalSiderealTime(Tk, lon);
+        cusps[k - 1] = ModReal(360, ArcTanXYDeg(CosDeg(theta), -SinDeg(theta) * CosDeg(e)));
+    }
+}
+
+void MorinusCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    for (uint8_t k = 1; k <= 12; ++k) {
+        const double A = a.RAMC + HouseAngle(k);
+        cusps[k - 1] = ArcTanXYDeg(a.CosEps * SinDeg(A), CosDeg(A));
+    }
+}
+
+void WholeHouseCusps(const TCuspAngles& a, TCuspArray& cusps) {
+    cusps[0] = 30.0 * std::trunc(EqualAscendant(a) / 30.0);
+    for (int k = 2; k <= 12; ++k) cusps[k - 1] = cusps[0] + 30.0 * (k - 1);
+}
+
+// The cusp routine of each system, in the order of HouseSystemTable.
+using TCuspRoutine = void (*)(const TCuspAngles&, TCuspArray&);
+constexpr std::array<TCuspRoutine, HouseSystemCount> CuspRoutines{
+    TopocentricCusps, PlacidusCusps, RegiomontanusCusps, CampanusCusps,
+    KochCusps,        EqualAscCusps, EqualMCCusps,       SolarCusps,
+    ThirtyEPCusps,    OneDay12EPCusps, MorinusCusps,     WholeHouseCusps};
+
+}  // namespace
+
 void CuspsOfSystem(uint8_t system, const TChartRecord& chart, TCuspArray& cusps,
                    double T, double longitude, double RAMC, double eps,
                    double phi) {
-    const double sinPhi = SinDeg(phi), cosPhi = CosDeg(phi);
-    const double sinEps = SinDeg(eps), cosEps = CosDeg(eps);
-    switch (system) {
-        case 0: {  // TOPOCENTR
-            const double phiR = ToRadians(phi), epsR = ToRadians(eps),
-                         ramcR = ToRadians(RAMC);
-            for (uint8_t k = 1; k <= 6; ++k) {
-                double c;
-                TopocentricCusp(k, c, phiR, epsR, ramcR);
-                cusps[k - 1] = ToDegrees(c);
-                cusps[k + 5] = cusps[k - 1] + 180.0;
-            }
-            break;
-        }
-        case 1: {  // PLACIDUS
-            const double q = sinPhi * sinEps / (cosPhi * cosEps);
-            for (int i = 7; i <= 12; ++i) {
-                const double f = (i - 10) / 3.0;
-                const double x = PlacidusSemiArc(0.0, RAMC, f, q);
-                const double A = RAMC + f * x;
-                cusps[i - 1] = Atan2d(SinDeg(A), CosDeg(A) * cosEps);
-            }
-            for (int j = 1; j <= 6; ++j) cusps[j - 1] = cusps[j + 5] + 180.0;
-            break;
-        }
-        case 2:  // REGIMONT
-            for (uint8_t k = 1; k <= 12; ++k) {
-                const double H = HouseAngle(k);
-                cusps[k - 1] =
-                    AscOf(RAMC + H, sinPhi * SinDeg(H) / cosPhi, cosEps, sinEps);
-            }
-            break;
-        case 3:  // CAMPANUS
-            for (uint8_t k = 1; k <= 12; ++k) {
-                const double H = HouseAngle(k);
-                const double F = Atan2d(cosPhi * SinDeg(H), CosDeg(H));
-                cusps[k - 1] =
-                    AscOf(RAMC + F, sinPhi * SinDeg(F) / cosPhi, cosEps, sinEps);
-            }
-            break;
-        case 4: {  // KOCH
-            // The Midheaven's ascensional difference. Where tan phi tan eps
-            // exceeds 1 the argument may leave -1..1; it is clamped there
-            // (the Midheaven taken as never setting or never rising).
-            const double arg = std::clamp(
-                SinDeg(RAMC) * (sinPhi / cosPhi) * sinEps / cosEps, -1.0, 1.0);
-            const double AD = ArcSinSafe(arg) * RadToDeg;
-            for (uint8_t k = 1; k <= 12; ++k) {
-                const double H = ModReal(360, 30.0 * k + 60.0);
-                double g, s;
-                if (H >= 0.0 && H < 180.0) {
-                    g = H / 90.0 - 1.0;
-                    s = 1.0;
-                } else {
-                    g = H / 90.0 - 3.0;
-                    s = -1.0;
-                }
-                cusps[k - 1] =
-                    AscOf(RAMC + H + g * AD, s * sinPhi / cosPhi, cosEps, sinEps);
-            }
-            break;
-        }
-        case 5: {  // EQUAL HOUSES ASC
-            const double H = HouseAngle(1);
-            cusps[0] = AscOf(RAMC + H, sinPhi * SinDeg(90.0) / cosPhi, cosEps,
-                             sinEps);
-            for (int k = 2; k <= 12; ++k) cusps[k - 1] = cusps[0] + 30.0 * (k - 1);
-            break;
-        }
-        case 6: {  // EQUAL HOUSES MC
-            const double R = 15.0 * LocalSiderealTime(T, longitude);
-            const double epsMC = TrueObliquity(T);
-            const double MC =
-                ModReal(360, Atan2d(SinDeg(R), CosDeg(R) * CosDeg(epsMC)));
-            for (int k = 1; k <= 12; ++k)
-                cusps[k - 1] = ModReal(360, MC + 30.0 * (k - 10));
-            break;
-        }
-        case 7:  // SOLAR
-            cusps[0] = chart.Longitude[cpSun];
-            for (int k = 2; k <= 12; ++k) cusps[k - 1] = cusps[0] + 30.0 * (k - 1);
-            break;
-        case 8: {  // 30-EP
-            const double theta =
-                15.0 * LocalSiderealTime(ChartUT(chart.Moment),
-                                         DmsToDeg(chart.Moment.Longitude));
-            const double e = TrueObliquity(T);
-            const double EP = Atan2d(CosDeg(theta), -SinDeg(theta) * CosDeg(e));
-            for (int k = 1; k <= 12; ++k)
-                cusps[k - 1] = ModReal(360, EP + 30.0 * (k - 1));
-            break;
-        }
-        case 9: {  // 1 DAY - 12 EP
-            const double ut = ChartUT(chart.Moment);
-            const double lon = DmsToDeg(chart.Moment.Longitude);
-            const double e = TrueObliquity(T);
-            for (int k = 1; k <= 12; ++k) {
-                const double Tk = ut + (1.0 - 1.0 / TropicalYearDays) *
-                                           OneDayInCenturies * (k - 1) / 12.0;
-                const double theta = 15.0 * LocalSiderealTime(Tk, lon);
-                cusps[k - 1] = ModReal(
-                    360, Atan2d(CosDeg(theta), -SinDeg(theta) * CosDeg(e)));
-            }
-            break;
-        }
-        case 10:  // MORINUS
-            for (uint8_t k = 1; k <= 12; ++k) {
-                const double A = RAMC + HouseAngle(k);
-                cusps[k - 1] = Atan2d(cosEps * SinDeg(A), CosDeg(A));
-            }
-            break;
-        case 11: {  // WHOLE HOUSE
-            const double asc = AscOf(RAMC + HouseAngle(1),
-                                     sinPhi * SinDeg(90.0) / cosPhi, cosEps,
-                                     sinEps);
-            cusps[0] = 30.0 * std::trunc(asc / 30.0);
-            for (int k = 2; k <= 12; ++k) cusps[k - 1] = cusps[0] + 30.0 * (k - 1);
-            break;
-        }
-        default:  // no such system: nothing written
-            break;
-    }
+    if (system >= HouseSystemCount) return;  // no such system: nothing written
+    const TCuspAngles angles{chart,       T,           longitude,   RAMC,        eps, phi,
+                             SinDeg(phi), CosDeg(phi), SinDeg(eps), CosDeg(eps)};
+    CuspRoutines[system](angles, cusps);
 }
 
 void HouseCusps(const TChartRecord& chart, TCuspArray& cusps, double T,
                 double longitude, double latitude) {
     uint8_t system = HouseSystem;
     if (std::fabs(chart.Moment.Latitude) > PolarLatitudeLimit &&
-        (system < 5 || system > 11)) {
+        !UsableAtPolarLatitudes(system)) {
         if (PolarHouseMode == 0) {
             AskPolarHouseSystem();
             system = HouseSystem;
         } else if (PolarHouseMode == 1) {
-            system = 9;
+            system = PolarFallbackSystem;
         }
     }
     const double RAMC = 15.0 * LocalSiderealTime(T, 0.0) + longitude;
@@ -280,54 +288,4 @@ uint8_t HouseOfLongitude(const TChartRecord& chart, double x) {
             if (SignOfLongitude(chart.Longitude[CuspPoints[i]]) == s) return i;
     }
     return 0;
-}
-
-// ---- The polar question -----------------------------------------------------
-
-TPolarAnswer CancelPolarQuestion(const TPolarQuestion&) { return {}; }
-
-void SetPolarChooser(TPolarChooser chooser) {
-    polarChooser = chooser ? std::move(chooser) : TPolarChooser(CancelPolarQuestion);
-}
-
-void SetFormNotifier(TFormNotifier notifier) { formNotifier = std::move(notifier); }
-
-void AskPolarHouseSystem() {
-    TPolarQuestion question;
-    question.Caption = PolarQuestionCaption;
-    question.Prompt = PolarQuestionPrompt;
-    for (int s = 5; s <= 10; ++s) question.Items.push_back(HouseSystemNames[s]);
-    question.Selected = 4;
-    const TPolarAnswer answer = polarChooser(question);
-    if (!answer.Ok) return;
-    if (answer.Selected >= 0 && answer.Selected <= 5)
-        HouseSystem = static_cast<uint8_t>(answer.Selected + 5);
-    BroadcastToForms(PolarChoiceMessage, 0, 0);
-}
-
-void BroadcastToForms(int32_t message, uint16_t p1, int32_t p2) {
-    const TFormNotifier host = formNotifier;  // a form may replace it
-    auto count = [&]() -> int32_t {
-        return host.ComponentCount ? host.ComponentCount() : 0;
-    };
-    int32_t noted = count();
-    int32_t i = 0;
-    while (i < noted) {
-        int32_t now = count();
-        if (now != noted) {
-            noted = now;
-            i = 0;
-            continue;
-        }
-        if (host.IsForm && host.IsForm(i)) {
-            if (host.Deliver) host.Deliver(i, message, p1, p2);
-            now = count();
-            if (now != noted) {
-                noted = now;
-                i = 0;
-                continue;
-            }
-        }
-        ++i;
-    }
 }

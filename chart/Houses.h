@@ -1,7 +1,8 @@
 #pragma once
-// House systems: the twelve house cusps of a chart in one of twelve systems,
-// the polar-latitude rule with its question to the user, and the house that
-// holds an ecliptic longitude.
+// House systems: the twelve house cusps of a chart in one of twelve systems
+// (chart/HouseSystems.h names them), the polar-latitude rule, which may put
+// its question to the user (chart/PolarQuestion.h), and the house that holds
+// an ecliptic longitude.
 //
 // Angles are degrees unless a routine says radians. The settings read here
 // (HouseSystem, PolarHouseMode, PolarLatitudeLimit, HouseMembershipMode) are
@@ -10,26 +11,19 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
-#include <string_view>
-#include <vector>
 
 #include "chart/ChartRecord.h"
-
-// Names of the house systems 0..11 (the values of HouseSystem).
-inline constexpr std::array<std::string_view, 12> HouseSystemNames{
-    "TOPOCENTR", "PLACIDUS", "REGIMONT", "CAMPANUS", "KOCH",
-    "EQUAL HOUSES ASC", "EQUAL HOUSES MC", "SOLAR", "30-EP",
-    "1 DAY - 12 EP", "MORINUS", "WHOLE HOUSE"};
+#include "chart/HouseSystems.h"
 
 // Twelve house cusps in degrees, index 0..11 for cusps 1..12.
 using TCuspArray = std::array<double, 12>;
 
 // House cusps of a chart in the current HouseSystem, after the polar rule:
 // when |chart.Moment.Latitude| as stored (D.MMSS) exceeds PolarLatitudeLimit
-// and the system is not one of 5..11, PolarHouseMode 0 asks the user
-// (AskPolarHouseSystem) and reads HouseSystem again, 1 uses system 9 for this
-// call only, any other value keeps the system.
+// and the system is not usable at polar latitudes (5..11, see
+// HouseSystemTable), PolarHouseMode 0 asks the user (AskPolarHouseSystem) and
+// reads HouseSystem again, 1 uses system 9 for this call only, any other
+// value keeps the system.
 // Given: chart (read: Moment, Longitude[0] for SOLAR); T chart time (Julian
 // centuries from 1900 January 0.5, UT); longitude (degrees, east positive);
 // latitude (degrees, north positive).
@@ -86,71 +80,3 @@ bool CuspsKnown(const TChartRecord& chart);
 // sign of x (x not reduced). Returned 0 when a cusp is NotComputed, for any
 // other mode, or when no house matches.
 uint8_t HouseOfLongitude(const TChartRecord& chart, double x);
-
-// ---- The polar question -----------------------------------------------------
-//
-// At polar latitudes HouseCusps may ask the user for a house system. There is
-// no desktop on the server: the question goes to a replaceable chooser, and
-// the notification of a confirmed choice to a replaceable notifier that walks
-// the host's open forms. Both are module-wide, set while no chart is being
-// computed (or under the engine lock). A chooser must not wait for a person
-// while the engine lock is held; the default answers at once as a cancel.
-
-// Texts of the question.
-inline constexpr std::string_view PolarQuestionCaption = "House System";
-inline constexpr std::string_view PolarQuestionPrompt =
-    "For high latitudes (near the Polar circle) we recommend to use one of "
-    "these house system :";
-
-// Message sent to the open forms after a confirmed choice.
-inline constexpr int32_t PolarChoiceMessage = 2193;
-
-// The question put to the chooser: caption, prompt, the items of the list
-// (names of the systems 5..10 in order) and the preselected item (4,
-// "1 DAY - 12 EP").
-struct TPolarQuestion {
-    std::string_view Caption;
-    std::string_view Prompt;
-    std::vector<std::string_view> Items;
-    int32_t Selected = -1;
-};
-
-// The chooser's answer: Ok false is a cancel; Selected is the chosen item
-// 0..5, or -1 when OK was given with no item selected.
-struct TPolarAnswer {
-    bool Ok = false;
-    int32_t Selected = -1;
-};
-
-using TPolarChooser = std::function<TPolarAnswer(const TPolarQuestion&)>;
-
-// The default chooser: answers at once as a cancel.
-TPolarAnswer CancelPolarQuestion(const TPolarQuestion& question);
-
-// Installs the chooser; an empty function restores the default.
-void SetPolarChooser(TPolarChooser chooser);
-
-// The host's open forms as BroadcastToForms walks them: the number of
-// components the host owns, whether component i (0-based) is a form, and
-// synchronous delivery of a message with its two parameters to component i.
-// Unset members count as no components.
-struct TFormNotifier {
-    std::function<int32_t()> ComponentCount;
-    std::function<bool(int32_t)> IsForm;
-    std::function<void(int32_t, int32_t, uint16_t, int32_t)> Deliver;
-};
-
-// Installs the notifier; the default has no components.
-void SetFormNotifier(TFormNotifier notifier);
-
-// Asks for a house system for a polar chart: offers the systems 5..10 with
-// "1 DAY - 12 EP" preselected. OK with item i selected sets HouseSystem to
-// i + 5; OK, selected or not, then sends BroadcastToForms(2193, 0, 0). A
-// cancel changes nothing. An item outside 0..5 counts as none selected.
-void AskPolarHouseSystem();
-
-// Delivers a message with two parameters synchronously to every open form
-// of the host, in component order. The component count is noted first and
-// compared before each component and after each delivery; when it has
-// changed, the walk starts again from the first component with the new count.
-void BroadcastToForms(int32_t message, uint16_t p1, int32_t p2);

@@ -11,6 +11,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "foundation/Executable.h"
+
 static_assert(std::endian::native == std::endian::little,
               "the body numbers of Metrics.dat are read as little-endian");
 
@@ -164,19 +166,11 @@ std::string FolderOfPath(std::string_view path)
 
 std::string ExeSubfolder(std::string_view sub)
 {
-    std::string exe(256, '\0');
-    for (;;) {
-        const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size());
-        if (n < 0)
-            throw std::system_error(LastError(),
-                                    "cannot find the host program's executable (/proc/self/exe)");
-        if (static_cast<std::size_t>(n) < exe.size()) {
-            exe.resize(static_cast<std::size_t>(n));
-            break;
-        }
-        exe.resize(exe.size() * 2);
-    }
-    return IncludeSlash(IncludeSlash(FolderOfPath(exe)) + std::string(sub));
+    const std::optional<std::string> exe = ExecutablePath();
+    if (!exe)
+        throw std::system_error(LastError(),
+                                "cannot find the host program's executable (/proc/self/exe)");
+    return IncludeSlash(IncludeSlash(FolderOfPath(*exe)) + std::string(sub));
 }
 
 void LoadMetricsFrom(std::string_view folder)

@@ -7,9 +7,9 @@
 #include <cmath>
 #include <string>
 
-#include "chart/Settings.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/TextUtils.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #include "ephemeris/BodyDrivers.h"
 
-#include "chart/ChartRecord.h"
-#include "chart/Settings.h"
 #include "ephemeris/EarlyOuterPlanets.h"
 #include "ephemeris/Geocentric.h"
 #include "ephemeris/Jupiter.h"
@@ -16,7 +14,9 @@
 #include "ephemeris/Venus.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
+#include "foundation/MomentPlace.h"
 
 // The Sun's values kept between SunEphemeris and PlanetEphemeris (engine lock).
 double SunSeriesL = 0.0;
@@ -39,6 +39,17 @@ void MarsAt(double T, double& L, double& B, double& R) { MarsPosition(L, B, R, T
 void JupiterAt(double T, double& L, double& B, double& R) { JupiterPosition(L, B, R, T); }
 
 }  // namespace
+
+constinit const std::array<TPlanetEntry, 8> PlanetTable{{
+    {2, MercuryPosition, GeoCodeMercury, PlanetMasses[1], false, TOuterPlanet::Uranus},
+    {3, VenusPosition, GeoCodeVenus, PlanetMasses[2], false, TOuterPlanet::Uranus},
+    {4, MarsAt, GeoCodeMars, PlanetMasses[3], false, TOuterPlanet::Uranus},
+    {5, JupiterAt, GeoCodeJupiter, PlanetMasses[4], false, TOuterPlanet::Uranus},
+    {6, SaturnPosition, GeoCodeSaturn, PlanetMasses[5], false, TOuterPlanet::Uranus},
+    {7, UranusPosition, GeoCodeUranus, PlanetMasses[6], true, TOuterPlanet::Uranus},
+    {8, NeptunePosition, GeoCodeNeptune, PlanetMasses[7], true, TOuterPlanet::Neptune},
+    {9, PlutoPosition, GeoCodePluto, PlanetMasses[8], false, TOuterPlanet::Uranus},
+}};
 
 void SunEphemeris(double T, double& EarthHelioLat, double& Lon, double& Lat, double& Dist,
                   double& RA, double& Dec)
@@ -85,41 +96,28 @@ void PlanetEphemeris(int32_t Body, double T, double& HelioLon, double& HelioLat,
                      double& HelioDist, double& Lon, double& Lat, double& GeoDist, double& RA,
                      double& Dec)
 {
-    // Series routine and planet code of GeocentricPosition by body number.
-    using TPositionRoutine = void (*)(double, double&, double&, double&);
-    TPositionRoutine position = nullptr;
-    int32_t code = GeoCodeNone;
-    switch (Body) {
-    case 2: position = MercuryPosition; code = GeoCodeMercury; break;
-    case 3: position = VenusPosition;   code = GeoCodeVenus;   break;
-    case 4: position = MarsAt;          code = GeoCodeMars;    break;
-    case 5: position = JupiterAt;       code = GeoCodeJupiter; break;
-    case 6: position = SaturnPosition;  code = GeoCodeSaturn;  break;
-    case 7: position = UranusPosition;  code = GeoCodeUranus;  break;
-    case 8: position = NeptunePosition; code = GeoCodeNeptune; break;
-    case 9: position = PlutoPosition;   code = GeoCodePluto;   break;
-    default:
+    if (Body < 2 || Body > 9) {
         HelioLon = HelioLat = HelioDist = NotComputed;
         Lon = Lat = GeoDist = RA = Dec = NotComputed;
         return;
     }
+    const TPlanetEntry& planet = PlanetTable[static_cast<std::size_t>(Body - 2)];
 
     const double Tp = ApplyDeltaT(T);
     const double t = Tp - 1.0;
 
     double L, B, R;
-    position(t, L, B, R);
+    planet.Position(t, L, B, R);
 
-    const bool early = (Body == 7 || Body == 8) && Tp < EarlyOuterPlanetsLimit;
+    const bool early = planet.Early && Tp < EarlyOuterPlanetsLimit;
     double lambdaE = 0.0;
-    if (early) {
-        lambdaE = OuterPlanetKeplerPosition(Body == 7 ? TOuterPlanet::Uranus : TOuterPlanet::Neptune,
-                                            Tp, SunApparentLon, SunDistance);
-    }
+    if (early)
+        lambdaE = OuterPlanetKeplerPosition(planet.EarlyPlanet, Tp, SunApparentLon, SunDistance);
 
     double PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY, VZ;
-    GeocentricPosition(t, L, B, R, SunSeriesL, SunSeriesB, SunSeriesR, code, ReductionMode(), PX,
-                       PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY, VZ);
+    GeocentricPosition(t, L, B, R, SunSeriesL, SunSeriesB, SunSeriesR, planet.GeoCode,
+                       ReductionMode(), PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY,
+                       VZ);
     EclipticToEquatorialVector(t, GX, GY, GZ);
     ApplyNutation(t, GX, GY, GZ);
 

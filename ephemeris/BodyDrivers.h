@@ -16,7 +16,10 @@
 // take no lock themselves. A pass of the chart computation calls SunEphemeris
 // for its T before any PlanetEphemeris call of that T.
 
+#include <array>
 #include <cstdint>
+
+#include "ephemeris/EarlyOuterPlanets.h"
 
 // ---- Module-level state: the Sun's values of the last SunEphemeris call ----
 // Written only by SunEphemeris, read by PlanetEphemeris; all 0 until the
@@ -31,6 +34,21 @@ extern double SunDistance;     // the same distance as SunSeriesR, AU (for the e
 // Time (T') below which Uranus and Neptune take their longitude from the
 // element theory of EarlyOuterPlanets: 1599 December 29, 12 h.
 inline constexpr double EarlyOuterPlanetsLimit = -3.0;
+
+// What the drivers and the chart know of a planet (the bodies 2..9, Mercury
+// to Pluto), read by PlanetEphemeris and the chart's barycentre.
+struct TPlanetEntry {
+    int32_t Body;    // body and chart point number 2..9
+    void (*Position)(double t, double& L, double& B, double& R);  // heliocentric
+                     // series at t = T' - 1: L, B degrees, R AU
+    int32_t GeoCode; // planet code of GeocentricPosition
+    long double Mass;  // solar masses (PlanetMasses[Body - 1])
+    bool Early;      // the longitude of the early theory before EarlyOuterPlanetsLimit
+    TOuterPlanet EarlyPlanet;  // its planet (Uranus and Neptune only)
+};
+
+// Mercury..Pluto: PlanetTable[Body - 2].
+extern const std::array<TPlanetEntry, 8> PlanetTable;
 
 // Earth radii to astronomical units.
 inline constexpr double EarthRadiusAu = 4.26346e-5;

@@ -1,11 +1,11 @@
 #include "ephemeris/Geocentric.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
 #include "ephemeris/SeriesEngine.h"
 #include "foundation/Angles.h"
+#include "foundation/LastValueMemo.h"
 
 void PolarToCartesianVel(double L, double B, double R, double dL, double dB, double dR,
                          double& X, double& Y, double& Z, double& VX, double& VY, double& VZ)
@@ -125,30 +125,14 @@ void ComputeSunVector(double T, double SL, double SB, double SR, TSunVector& v)
     PolarToCartesianVel(SL, SB, SR, dLS, dBS, dRS, v.SX, v.SY, v.SZ, v.VSX, v.VSY, v.VSZ);
 }
 
-// The Sun's vector of the last T, SL, SB, SR (per thread), keyed by their
-// exact bits: the Sun's driver and every planet's of one moment reduce with
-// the same Sun.
-struct TSunVectorMemo {
-    bool Valid = false;
-    uint64_t T = 0, SL = 0, SB = 0, SR = 0;
-    TSunVector Vector{};
-};
-thread_local TSunVectorMemo SunVectorMemo;
+// The Sun's vector of the last T, SL, SB, SR (foundation/LastValueMemo.h):
+// the Sun's driver and every planet's of one moment reduce with the same Sun.
+thread_local TLastValueMemo<TSunVector, 4> SunVectorMemo;
 
 const TSunVector& SunVector(double T, double SL, double SB, double SR)
 {
-    TSunVectorMemo& memo = SunVectorMemo;
-    const uint64_t t = std::bit_cast<uint64_t>(T), l = std::bit_cast<uint64_t>(SL),
-                   b = std::bit_cast<uint64_t>(SB), r = std::bit_cast<uint64_t>(SR);
-    if (!memo.Valid || memo.T != t || memo.SL != l || memo.SB != b || memo.SR != r) {
-        ComputeSunVector(T, SL, SB, SR, memo.Vector);
-        memo.T = t;
-        memo.SL = l;
-        memo.SB = b;
-        memo.SR = r;
-        memo.Valid = true;
-    }
-    return memo.Vector;
+    return SunVectorMemo.Of(
+        [&](TSunVector& v) { ComputeSunVector(T, SL, SB, SR, v); }, T, SL, SB, SR);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 //
 // Rates of longitude and latitude are in 1e-4 radian per day, rates of
 // radius in 1e-4 AU per day; light time is 0.00578 days per AU.
-// The routines keep no state.
+// The routines keep one value: the Sun's vector of the last T and Sun position,
+// per thread (foundation/LastValueMemo.h), which every planet of one moment
+// reduces with; they may run on any thread.
 
 #include <cstdint>
 

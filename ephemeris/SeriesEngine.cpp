@@ -1,31 +1,29 @@
 #include "ephemeris/SeriesEngine.h"
 
-#include <bit>
+#include <cmath>
+
+#include "foundation/LastValueMemo.h"
 
 namespace {
 
-// MeanAnomalyCosSin's values of the last argument (per thread).
-struct TCosSinMemo {
-    bool Valid = false;
-    uint64_t X = 0;
+// MeanAnomalyCosSin's values of the last argument (foundation/LastValueMemo.h).
+struct TCosSin {
     double C = 0.0, S = 0.0;
 };
-thread_local TCosSinMemo CosSinMemo;
+thread_local TLastValueMemo<TCosSin> CosSinMemo;
 
 }  // namespace
 
 void MeanAnomalyCosSin(double x, double& c, double& s)
 {
-    TCosSinMemo& memo = CosSinMemo;
-    const uint64_t bits = std::bit_cast<uint64_t>(x);
-    if (!memo.Valid || memo.X != bits) {
-        memo.C = std::cos(x);
-        memo.S = std::sin(x);
-        memo.X = bits;
-        memo.Valid = true;
-    }
-    c = memo.C;
-    s = memo.S;
+    const TCosSin& v = CosSinMemo.Of(
+        [x](TCosSin& kept) {
+            kept.C = std::cos(x);
+            kept.S = std::sin(x);
+        },
+        x);
+    c = v.C;
+    s = v.S;
 }
 
 void AddSeriesTerms(TSeriesState& state, std::span<const TSeriesTerm> terms)

@@ -5,8 +5,9 @@
 // A body's position routine makes one TSeriesState on its stack, fills the arguments and the
 // body table, then calls its perturber routines in order; each perturber routine fills the
 // perturber-table entries its terms read and adds its terms with AddSeriesTerm (or
-// AddSeriesTerms for a whole table). The engine keeps no state of its own and allocates
-// nothing; calls may run on any thread.
+// AddSeriesTerms for a whole table). The engine allocates nothing and keeps one value of
+// its own: MeanAnomalyCosSin's cosine and sine of its last argument, per thread
+// (foundation/LastValueMemo.h); calls may run on any thread.
 #pragma once
 
 #include <cmath>

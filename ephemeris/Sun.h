@@ -2,7 +2,10 @@
 // Series of the Sun: geocentric ecliptic position of the Sun from the periodic terms of the
 // Earth's orbit (Keplerian terms and perturbations by Venus, Mars, Jupiter and Saturn), the
 // displacement of the Earth from the Earth-Moon barycentre and four long-period terms.
-// No module-level state; all working values live in the call's TSeriesState.
+// No module-level state: the working values live in the call's TSeriesState, and the
+// cosine and sine of the mean anomaly come through the series engine's per-thread memo
+// (MeanAnomalyCosSin). The Sun's driver keeps the Sun's values for the planets
+// (ephemeris/BodyDrivers.h).
 
 #include "ephemeris/SeriesEngine.h"
 

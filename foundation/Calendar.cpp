@@ -1,12 +1,12 @@
 #include "foundation/Calendar.h"
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <string_view>
 
-#include "chart/Settings.h"
 #include "foundation/Angles.h"
+#include "foundation/EngineSettings.h"
+#include "foundation/LastValueMemo.h"
 #include "foundation/TextUtils.h"
 
 namespace {
@@ -128,27 +128,15 @@ double ComputeDeltaT(double T)
     return minutes * OneDayInCenturies / 1440.0 - 29.0 * OneSecondInCenturies;
 }
 
-// Delta T of the last T (per thread), keyed by the exact bits of T: the body
-// drivers of one moment all ask for the same T.
-struct TDeltaTMemo {
-    bool Valid = false;
-    uint64_t Key = 0;
-    double Value = 0.0;
-};
-thread_local TDeltaTMemo DeltaTMemo;
+// Delta T of the last T (foundation/LastValueMemo.h): the body drivers of
+// one moment all ask for the same T.
+thread_local TLastValueMemo<double> DeltaTMemo;
 
 }  // namespace
 
 double DeltaT(double T)
 {
-    TDeltaTMemo& memo = DeltaTMemo;
-    const uint64_t key = std::bit_cast<uint64_t>(T);
-    if (!memo.Valid || memo.Key != key) {
-        memo.Value = ComputeDeltaT(T);
-        memo.Key = key;
-        memo.Valid = true;
-    }
-    return memo.Value;
+    return DeltaTMemo.Of([T](double& value) { value = ComputeDeltaT(T); }, T);
 }
 
 double ApplyDeltaT(double T)

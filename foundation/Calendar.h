@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "chart/ChartRecord.h"
+#include "foundation/MomentPlace.h"
 
 // One second in Julian centuries (OneDayInCenturies / 86400).
 inline constexpr double OneSecondInCenturies = 3.16880878125e-10;
@@ -26,6 +26,7 @@ void TToCalendar(double T, int32_t& year, int32_t& month, int32_t& day,
 
 // Delta T (ephemeris time minus Universal Time) at chart time T, in Julian
 // centuries: a table for 1900..1981, a parabola outside it.
+// The value of the last T is kept per thread (foundation/LastValueMemo.h).
 double DeltaT(double T);
 
 // T' = T + DeltaT(T) when DeltaTMode is 1, else T.

@@ -1,12 +1,12 @@
 #include "foundation/Frames.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 
-#include "chart/Settings.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
+#include "foundation/LastValueMemo.h"
 
 namespace {
 
@@ -21,44 +21,28 @@ double Argument(double a, double b, double T)
 }
 
 // The body drivers of one moment call the routines below again and again with
-// the same time: each keeps the values of its last time (per thread), keyed
-// by the exact bits of that time, and gives them again for the same bits.
-// What it gives is what it would compute anew, bit for bit.
-struct TTimeMemo {
-    bool Valid = false;
-    uint64_t Key = 0;
+// the same time: each keeps the values of its last time in a memo
+// (foundation/LastValueMemo.h).
 
-    bool Holds(double t) const { return Valid && Key == std::bit_cast<uint64_t>(t); }
-    void Keep(double t)
-    {
-        Valid = true;
-        Key = std::bit_cast<uint64_t>(t);
-    }
+// A sine and a cosine.
+struct TSinCos {
+    double S = 0.0, C = 0.0;
 };
 
 // TrueObliquity: eps of T.
-struct TObliquityMemo : TTimeMemo {
-    double Eps = 0.0;
-};
-thread_local TObliquityMemo ObliquityMemo;
+thread_local TLastValueMemo<double> ObliquityMemo;
 
 // RaDecToEcliptic: sine and cosine of TrueObliquity(T).
-struct TObliquityTrigMemo : TTimeMemo {
-    double Se = 0.0, Ce = 0.0;
-};
-thread_local TObliquityTrigMemo ObliquityTrigMemo;
+thread_local TLastValueMemo<TSinCos> ObliquityTrigMemo;
 
-// EclipticToEquatorialVector: cosine and sine of the mean obliquity of T2000.
-struct TMeanObliquityMemo : TTimeMemo {
-    double C = 0.0, S = 0.0;
-};
-thread_local TMeanObliquityMemo MeanObliquityMemo;
+// EclipticToEquatorialVector: sine and cosine of the mean obliquity of T2000.
+thread_local TLastValueMemo<TSinCos> MeanObliquityMemo;
 
 // ApplyNutation: dpsi cos eps, dpsi sin eps and deps of T2000.
-struct TNutationMemo : TTimeMemo {
+struct TNutation {
     double C = 0.0, S = 0.0, Deps = 0.0;
 };
-thread_local TNutationMemo NutationMemo;
+thread_local TLastValueMemo<TNutation> NutationMemo;
 
 double ComputeTrueObliquity(double T)
 {
@@ -74,24 +58,15 @@ double ComputeTrueObliquity(double T)
 
 double TrueObliquity(double T)
 {
-    TObliquityMemo& memo = ObliquityMemo;
-    if (!memo.Holds(T)) {
-        memo.Eps = ComputeTrueObliquity(T);
-        memo.Keep(T);
-    }
-    return memo.Eps;
+    return ObliquityMemo.Of([T](double& eps) { eps = ComputeTrueObliquity(T); }, T);
 }
 
 void RaDecToEcliptic(double T, double RA, double Dec, double& longitude,
                      double& latitude)
 {
-    TObliquityTrigMemo& memo = ObliquityTrigMemo;
-    if (!memo.Holds(T)) {
-        const double eps = TrueObliquity(T);
-        SinCosDeg(eps, memo.Se, memo.Ce);
-        memo.Keep(T);
-    }
-    const double se = memo.Se, ce = memo.Ce;
+    const TSinCos& e = ObliquityTrigMemo.Of(
+        [T](TSinCos& v) { SinCosDeg(TrueObliquity(T), v.S, v.C); }, T);
+    const double se = e.S, ce = e.C;
     double sr, cr, sd, cd;
     SinCosDeg(RA, sr, cr);
     SinCosDeg(Dec, sd, cd);
@@ -127,14 +102,14 @@ void CartesianToPolar(double X, double Y, double Z, double& R,
 
 void EclipticToEquatorialVector(double T2000, double& /*X: unchanged*/, double& Y, double& Z)
 {
-    TMeanObliquityMemo& memo = MeanObliquityMemo;
-    if (!memo.Holds(T2000)) {
-        const double t = T2000;
-        const double eps = 23.43929111 - (46.815 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
-        SinCosDeg(eps, memo.S, memo.C);
-        memo.Keep(T2000);
-    }
-    const double c = memo.C, s = memo.S;
+    const TSinCos& e = MeanObliquityMemo.Of(
+        [T2000](TSinCos& v) {
+            const double t = T2000;
+            const double eps = 23.43929111 - (46.815 + (0.00059 - 0.001813 * t) * t) * t / 3600.0;
+            SinCosDeg(eps, v.S, v.C);
+        },
+        T2000);
+    const double c = e.C, s = e.S;
     const double y = c * Y - s * Z;
     const double z = s * Y + c * Z;
     Y = y;
@@ -143,8 +118,7 @@ void EclipticToEquatorialVector(double T2000, double& /*X: unchanged*/, double& 
 
 void ApplyNutation(double T2000, double& X, double& Y, double& Z)
 {
-    TNutationMemo& memo = NutationMemo;
-    if (!memo.Holds(T2000)) {
+    const TNutation& nutation = NutationMemo.Of([T2000](TNutation& memo) {
         const double t = T2000;
         const double ls = Argument(0.993133, 99.997306, t);
         const double d = Argument(0.827362, 1236.853087, t);
@@ -159,9 +133,8 @@ void ApplyNutation(double T2000, double& X, double& Y, double& Z)
                     ArcsecPerRadian;
         memo.C = dpsi * std::cos(eps);
         memo.S = dpsi * std::sin(eps);
-        memo.Keep(T2000);
-    }
-    const double c = memo.C, s = memo.S, deps = memo.Deps;
+    }, T2000);
+    const double c = nutation.C, s = nutation.S, deps = nutation.Deps;
     const double x0 = X, y0 = Y, z0 = Z;
     X = x0 - (c * y0 + s * z0);
     Y = y0 + c * x0 - deps * z0;

@@ -2,6 +2,8 @@
 // Coordinate frames, obliquity, nutation, parallax and the sidereal offset.
 // Angles in degrees. Times: T on the chart time scale (centuries from
 // JD 2415020.0) unless named T2000 (centuries from J2000.0).
+// TrueObliquity, RaDecToEcliptic, EclipticToEquatorialVector and ApplyNutation
+// keep the values of their last time per thread (foundation/LastValueMemo.h).
 
 #include <array>
 

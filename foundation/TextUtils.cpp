@@ -6,7 +6,7 @@
 #include <cstring>
 #include <vector>
 
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 
 namespace {
 

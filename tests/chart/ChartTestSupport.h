@@ -10,7 +10,7 @@
 
 #include "chart/ChartDriver.h"
 #include "chart/ChartRecord.h"
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 #include "tests/support/EngineSettingsGuard.h"
 
 // Holds the engine lock for the test and puts every engine setting back.

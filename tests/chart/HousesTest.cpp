@@ -10,9 +10,10 @@
 
 #include "chart/ChartRecord.h"
 #include "chart/Houses.h"
-#include "chart/Settings.h"
+#include "chart/PolarQuestion.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
 #include "foundation/TextUtils.h"
 #include "tests/support/EngineSettingsGuard.h"

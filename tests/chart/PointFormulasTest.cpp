@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "chart/ChartRecord.h"
-#include "chart/Settings.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 
 #include <gtest/gtest.h>
 

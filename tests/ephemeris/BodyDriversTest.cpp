@@ -6,8 +6,6 @@
 
 #include <cmath>
 
-#include "chart/ChartRecord.h"
-#include "chart/Settings.h"
 #include "ephemeris/BodyDrivers.h"
 #include "ephemeris/EarlyOuterPlanets.h"
 #include "ephemeris/Mercury.h"
@@ -15,6 +13,8 @@
 #include "ephemeris/Sun.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
+#include "foundation/MomentPlace.h"
 #include "tests/support/EngineSettingsGuard.h"
 
 namespace {

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "chart/Settings.h"
 #include "ephemeris/BodyDrivers.h"
 #include "ephemeris/Geocentric.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
 #include "tests/support/EngineSettingsGuard.h"
 

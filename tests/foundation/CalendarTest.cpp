@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 #include "tests/support/EngineSettingsGuard.h"
 
 namespace {

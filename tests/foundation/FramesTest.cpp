@@ -5,9 +5,9 @@
 #include <cmath>
 #include <string>
 
-#include "chart/Settings.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "tests/support/EngineSettingsGuard.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 #include "tests/support/EngineSettingsGuard.h"
 
 namespace {

@@ -9,8 +9,7 @@
 
 #include <cstdint>
 
-#include "chart/PointFormulas.h"
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 
 class TEngineSettingsGuard {
 public:

@@ -15,7 +15,7 @@
 
 #include "chart/ChartDriver.h"
 #include "chart/ChartRecord.h"
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/TextUtils.h"
 #include "tests/support/EngineSettingsGuard.h"
 #include "tests/web/PageText.h"

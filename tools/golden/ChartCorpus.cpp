@@ -31,35 +31,23 @@
 #include "chart/CalculatorChart.h"
 #include "chart/ChartDriver.h"
 #include "chart/ChartRecord.h"
-#include "chart/Houses.h"
-#include "chart/Settings.h"
+#include "chart/PolarQuestion.h"
+#include "foundation/EngineSettings.h"
+#include "tools/golden/CorpusSupport.h"
 
 namespace {
 
 // ---- Deterministic choice ----------------------------------------------------
 
-struct TRandom {
-    uint64_t State;
-    uint64_t Next()
-    {
-        uint64_t z = (State += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-    int Between(int lo, int hi) { return lo + Below(hi - lo + 1); }
-    bool OneIn(int n) { return Below(n) == 0; }
-    // A packed D.MMSS (or H.MMSS) value with whole degrees below limit.
-    double Packed(int limit, bool sign)
-    {
-        const int d = Below(limit);
-        const int m = Below(60);
-        const int s = Below(60);
-        const double v = d + m / 100.0 + s / 10000.0;
-        return sign && OneIn(2) ? -v : v;
-    }
-};
+// A packed D.MMSS (or H.MMSS) value with whole degrees below limit.
+double Packed(TRandom& r, int limit, bool sign)
+{
+    const int d = r.Below(limit);
+    const int m = r.Below(60);
+    const int sec = r.Below(60);
+    const double v = d + m / 100.0 + sec / 10000.0;
+    return sign && r.OneIn(2) ? -v : v;
+}
 
 // ---- The engine settings of a case ------------------------------------------
 
@@ -176,13 +164,13 @@ std::vector<TCase> Cases()
         m.Year = Year(r);
         m.Month = r.Between(1, 12);
         m.Day = r.OneIn(40) ? r.Between(29, 31) : r.Between(1, 28);
-        m.LocalTime = r.Packed(24, false);
-        m.Zone = r.Packed(13, true);
-        m.Latitude = r.OneIn(6) ? r.Packed(90, true) : r.Packed(60, true);
+        m.LocalTime = Packed(r, 24, false);
+        m.Zone = Packed(r, 13, true);
+        m.Latitude = r.OneIn(6) ? Packed(r, 90, true) : Packed(r, 60, true);
         if (r.OneIn(30)) m.Latitude = r.OneIn(2) ? 66.0 : 66.3;
         if (r.OneIn(50)) m.Latitude = r.OneIn(2) ? 90.0 : -90.0;
         if (r.OneIn(50)) m.Latitude = 0.0;
-        m.Longitude = r.Packed(180, true);
+        m.Longitude = Packed(r, 180, true);
 
         // The calculator's chart is the common case; every other setting
         // is taken in about one case in three.
@@ -373,12 +361,9 @@ std::vector<TField> Fields(const TRun& run)
 
 uint64_t Digest(const std::vector<TField>& fields)
 {
-    uint64_t h = 0xcbf29ce484222325ULL;
+    uint64_t h = DigestStart;
     auto add = [&h](uint64_t v) {
-        for (int i = 0; i < 8; ++i) {
-            h ^= (v >> (8 * i)) & 0xff;
-            h *= 0x100000001b3ULL;
-        }
+        for (int i = 0; i < 8; ++i) h = DigestByte(h, static_cast<unsigned char>(v >> (8 * i)));
     };
     for (const TField& f : fields) {
         add(f.Bits.size());

@@ -29,6 +29,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/golden/CorpusSupport.h"
 #include "web/IsapiInterface.h"
 
 // The clock of the module's pages (the module resolves time() to this
@@ -127,12 +128,10 @@ std::string WithoutSessions(const std::string& s)
     return r;
 }
 
-uint64_t Digest(const std::string& s, uint64_t h = 0xcbf29ce484222325ULL)
+uint64_t Digest(const std::string& s)
 {
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 0x100000001b3ULL;
-    }
+    uint64_t h = DigestStart;
+    for (unsigned char c : s) h = DigestByte(h, c);
     return h;
 }
 
@@ -207,20 +206,6 @@ struct TForm {
         if (Button) b += "&IWButton1=Calculate%21";
         return b;
     }
-};
-
-struct TRandom {
-    uint64_t State;
-    uint64_t Next()
-    {
-        uint64_t z = (State += 0x9e3779b97f4a7c15ULL);
-        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-        return z ^ (z >> 31);
-    }
-    template <class T>
-    const T& Pick(const std::vector<T>& v) { return v[Next() % v.size()]; }
-    bool OneIn(int n) { return Next() % static_cast<uint64_t>(n) == 0; }
 };
 
 void RunRequests()

@@ -1,0 +1,17 @@
+#include "foundation/Executable.h"
+
+#include <unistd.h>
+
+std::optional<std::string> ExecutablePath()
+{
+    std::string path(256, '\0');
+    for (;;) {
+        const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+        if (n < 0) return std::nullopt;
+        if (static_cast<std::size_t>(n) < path.size()) {
+            path.resize(static_cast<std::size_t>(n));
+            return path;
+        }
+        path.resize(path.size() * 2);  // perhaps cut short: read again with more room
+    }
+}
