@@ -17,6 +17,7 @@
 
 #include <microhttpd.h>
 
+#include <atomic>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -46,6 +47,11 @@ constexpr unsigned MaxConnections = 512;
 constexpr unsigned ConnectionTimeoutSeconds = 30;
 constexpr unsigned WorkerCount = 48;
 constexpr unsigned HttpContentTooLarge = 413;
+// At a stop the answers already queued get this long to reach their clients.
+constexpr auto StopDrainTime = std::chrono::seconds(3);
+
+// The host's answer to a request that comes while it stops.
+constexpr const char* StoppingText = "The server is stopping. Please try again later.";
 
 struct TOptions {
     int Port = 8080;
@@ -342,12 +348,21 @@ private:
 TWorkerPool Workers;
 
 // Requests handed to the workers whose answer is not yet sent; stopping
-// waits for them, so that SIGTERM answers every request in flight.
+// waits for them, so that SIGTERM answers every request in flight. Once
+// Stopping is set (under the lock) no request is handed to the workers any
+// more: a request whose body ends later is refused.
 std::mutex InFlightLock;
 std::condition_variable InFlightDone;
 std::size_t InFlight = 0;
+std::atomic<bool> Stopping{false};
 
-void WaitForAnswersInFlight(std::chrono::seconds limit)
+void BeginStop()
+{
+    std::lock_guard<std::mutex> lock(InFlightLock);
+    Stopping = true;
+}
+
+void WaitForAnswersInFlight(std::chrono::steady_clock::duration limit)
 {
     std::unique_lock<std::mutex> lock(InFlightLock);
     InFlightDone.wait_for(lock, limit, [] { return InFlight == 0; });
@@ -464,15 +479,16 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
     if (r->TooLarge)
         return QueueText(connection, HttpContentTooLarge, "Request body too large");
     if (!r->Dispatched) {
+        {
+            std::lock_guard<std::mutex> lock(InFlightLock);
+            if (Stopping) return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, StoppingText);
+            ++InFlight;
+        }
         r->Dispatched = true;
         r->Method = method ? method : "";
         r->Path = url ? url : "";
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, r);
         MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &CollectArgument, r);
-        {
-            std::lock_guard<std::mutex> lock(InFlightLock);
-            ++InFlight;
-        }
         MHD_suspend_connection(connection);
         Workers.Submit(r);
         return MHD_YES;
@@ -484,6 +500,8 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
     if (!response) return MHD_NO;
     for (const auto& [name, value] : r->ResponseHeaders)
         MHD_add_response_header(response, name.c_str(), value.c_str());
+    // A stopping server takes no further request on this connection.
+    if (Stopping) MHD_add_response_header(response, "Connection", "close");
     const MHD_Result result =
         MHD_queue_response(connection, static_cast<unsigned>(r->Status), response);
     MHD_destroy_response(response);
@@ -634,10 +652,14 @@ int main(int argc, char** argv)
     }
     ReleaseHeldAnswers();
 
-    // Stop taking connections, finish the requests in the workers, close.
-    MHD_quiesce_daemon(daemon);
+    // Refuse what comes from now on, stop taking connections (those waiting
+    // to be accepted are closed), finish the requests in the workers, give
+    // their answers a moment to reach the clients, close.
+    BeginStop();
+    const MHD_socket listening = MHD_quiesce_daemon(daemon);
+    if (listening != MHD_INVALID_SOCKET) close(listening);
     Workers.Stop();
-    WaitForAnswersInFlight(std::chrono::seconds(10));
+    WaitForAnswersInFlight(StopDrainTime);
     MHD_stop_daemon(daemon);
     Module.TerminateExtension(0);
     dlclose(Module.Handle);

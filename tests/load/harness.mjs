@@ -26,6 +26,8 @@ export const TooManySessionsText =
     'The server has reached its limit of open sessions. Please try again later.';
 export const UnsupportedBrowserText = 'Your browser is not supported. Supported browsers:';
 export const NoFitsText = 'No fits, try to increase the Range';
+// The host's refusal of a request that comes while it stops.
+export const StoppingText = 'The server is stopping. Please try again later.';
 
 // ---- Requests
 
