@@ -4,13 +4,16 @@
 // SIGINT or SIGTERM calls TerminateExtension and unloads the module.
 //
 // Usage: pricelevels-server [--port N] [--bind ADDRESS] [--session-timeout MINUTES]
-//                           [--max-sessions N]
+//                           [--max-sessions N] [--max-connections N]
+//                           [--connections-per-address N] [--request-timeout SECONDS]
+//                           [--send-timeout SECONDS]
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
 #include <malloc.h>
 #include <netinet/in.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <strings.h>
 #include <unistd.h>
@@ -18,6 +21,7 @@
 #include <microhttpd.h>
 
 #include <atomic>
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <climits>
@@ -33,6 +37,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/ConnectionWatch.h"
 #include "web/IsapiInterface.h"
 
 namespace {
@@ -43,8 +48,10 @@ constexpr const char* ModuleFileName = "libpricelevels.so";
 // Limits of what one request may cost.
 constexpr std::size_t MaxBodyBytes = 4u << 20;           // 4 MiB
 constexpr std::size_t ConnectionMemoryBytes = 64u << 10; // request line and headers
-constexpr unsigned MaxConnections = 512;
-constexpr unsigned ConnectionTimeoutSeconds = 30;
+constexpr unsigned ConnectionTimeoutSeconds = 30;          // of silence
+// File descriptors kept for other uses than connections (the listening
+// socket, the module's files, the standard streams).
+constexpr rlim_t SpareFileDescriptors = 64;
 constexpr unsigned WorkerCount = 48;
 constexpr unsigned HttpContentTooLarge = 413;
 // At a stop the answers already queued get this long to reach their clients.
@@ -59,6 +66,10 @@ struct TOptions {
     double SessionTimeoutMinutes = 10;
     double SweepSeconds = 0;  // 0: the module's own interval
     int32_t MaxSessions = 0;  // 0: the module's own limit
+    unsigned MaxConnections = 1024;
+    unsigned ConnectionsPerAddress = 64;
+    double RequestTimeoutSeconds = 30;
+    double SendTimeoutSeconds = 60;
     bool TestHoldResponses = false;
 };
 
@@ -67,10 +78,19 @@ void Usage(FILE* to)
     std::fprintf(to,
                  "Usage: %s [--port N] [--bind ADDRESS] [--session-timeout MINUTES] "
                  "[--max-sessions N]\n"
+                 "       [--max-connections N] [--connections-per-address N] "
+                 "[--request-timeout SECONDS] [--send-timeout SECONDS]\n"
                  "  --port N                   TCP port to listen on (default 8080; 0 picks a free one)\n"
                  "  --bind ADDRESS             IPv4 or IPv6 address to listen on (default 127.0.0.1)\n"
                  "  --session-timeout MINUTES  idle minutes after which a session ends (default 10)\n"
-                 "  --max-sessions N           most sessions open at once (default 5000)\n",
+                 "  --max-sessions N           most sessions open at once (default 5000)\n"
+                 "  --max-connections N        most connections open at once (default 1024)\n"
+                 "  --connections-per-address N\n"
+                 "                             most connections open at once from one client\n"
+                 "                             address (default 64)\n"
+                 "  --request-timeout SECONDS  time a connection has for one whole request, from its\n"
+                 "                             opening or its previous answer (default 30)\n"
+                 "  --send-timeout SECONDS     time a client has to take an answer (default 60)\n",
                  ProgramName);
 }
 
@@ -146,6 +166,22 @@ int ParseOptions(int argc, char** argv, TOptions& options, bool& help)
             // waits inside the module's answer (holding one of its request
             // slots) until SIGUSR1 or 30 seconds. Off unless given.
             options.TestHoldResponses = true;
+        } else if (arg == "--max-connections" || arg == "--connections-per-address") {
+            if (!next() || !ParseInt(value.c_str(), 1, 1000000, n)) {
+                std::fprintf(stderr, "%s: %s needs a number 1..1000000\n", ProgramName,
+                             std::string(arg).c_str());
+                return 2;
+            }
+            (arg == "--max-connections" ? options.MaxConnections : options.ConnectionsPerAddress) =
+                static_cast<unsigned>(n);
+        } else if (arg == "--request-timeout" || arg == "--send-timeout") {
+            if (!next() || !ParseDouble(value.c_str(), x) || !(x > 0) || x > 1e6) {
+                std::fprintf(stderr, "%s: %s needs a positive number of seconds\n", ProgramName,
+                             std::string(arg).c_str());
+                return 2;
+            }
+            (arg == "--request-timeout" ? options.RequestTimeoutSeconds
+                                        : options.SendTimeoutSeconds) = x;
         } else if (arg == "--max-sessions") {
             if (!next() || !ParseInt(value.c_str(), 1, INT32_MAX, n)) {
                 std::fprintf(stderr, "%s: --max-sessions needs a positive number\n", ProgramName);
@@ -368,6 +404,40 @@ void WaitForAnswersInFlight(std::chrono::steady_clock::duration limit)
     InFlightDone.wait_for(lock, limit, [] { return InFlight == 0; });
 }
 
+// ---- Connections
+
+TConnectionWatch Watch;
+
+TConnectionWatch::TEntry* WatchOf(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<TConnectionWatch::TEntry*>(info->socket_context) : nullptr;
+}
+
+void NotifyConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                      MHD_ConnectionNotificationCode code)
+{
+    (void)cls;
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        *socketContext = info ? Watch.Opened(info->connect_fd) : nullptr;
+    } else {
+        Watch.Closed(static_cast<TConnectionWatch::TEntry*>(*socketContext));
+        *socketContext = nullptr;
+    }
+}
+
+// Queues an answer; the client then has the send timeout to take it.
+MHD_Result QueueAnswer(MHD_Connection* connection, unsigned status, MHD_Response* response)
+{
+    const MHD_Result result = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    if (result == MHD_YES) Watch.Sending(WatchOf(connection));
+    return result;
+}
+
 MHD_Result QueueText(MHD_Connection* connection, unsigned status, const char* text)
 {
     MHD_Response* response = MHD_create_response_from_buffer(
@@ -376,9 +446,7 @@ MHD_Result QueueText(MHD_Connection* connection, unsigned status, const char* te
     MHD_add_response_header(response, "Content-Type", "text/plain; charset=utf-8");
     MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
     MHD_add_response_header(response, "Connection", "close");
-    const MHD_Result result = MHD_queue_response(connection, status, response);
-    MHD_destroy_response(response);
-    return result;
+    return QueueAnswer(connection, status, response);
 }
 
 MHD_Result CollectHeader(void* cls, MHD_ValueKind kind, const char* key, const char* value)
@@ -489,6 +557,7 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         r->Path = url ? url : "";
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, r);
         MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &CollectArgument, r);
+        Watch.Working(WatchOf(connection));
         MHD_suspend_connection(connection);
         Workers.Submit(r);
         return MHD_YES;
@@ -502,18 +571,15 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         MHD_add_response_header(response, name.c_str(), value.c_str());
     // A stopping server takes no further request on this connection.
     if (Stopping) MHD_add_response_header(response, "Connection", "close");
-    const MHD_Result result =
-        MHD_queue_response(connection, static_cast<unsigned>(r->Status), response);
-    MHD_destroy_response(response);
-    return result;
+    return QueueAnswer(connection, static_cast<unsigned>(r->Status), response);
 }
 
 void RequestCompleted(void* cls, MHD_Connection* connection, void** context,
                       MHD_RequestTerminationCode code)
 {
     (void)cls;
-    (void)connection;
     (void)code;
+    Watch.Waiting(WatchOf(connection));
     auto* r = static_cast<TRequest*>(*context);
     if (r && r->Dispatched) {
         std::lock_guard<std::mutex> lock(InFlightLock);
@@ -521,6 +587,34 @@ void RequestCompleted(void* cls, MHD_Connection* connection, void** context,
     }
     delete r;
     *context = nullptr;
+}
+
+TConnectionWatch::TClock::duration Seconds(double s)
+{
+    return std::chrono::duration_cast<TConnectionWatch::TClock::duration>(
+        std::chrono::duration<double>(s));
+}
+
+// The connection bound that the process's file descriptors allow: the soft
+// limit is raised as far as needed and allowed, and the bound lowered (with a
+// notice) when the hard limit is below it.
+unsigned ConnectionBound(unsigned wanted)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+    const rlim_t needed = wanted + SpareFileDescriptors;
+    if (limit.rlim_cur < needed) {
+        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    if (limit.rlim_cur >= needed) return wanted;
+    const unsigned bound = limit.rlim_cur > 2 * SpareFileDescriptors
+                               ? static_cast<unsigned>(limit.rlim_cur - SpareFileDescriptors)
+                               : static_cast<unsigned>(SpareFileDescriptors);
+    std::fprintf(stderr, "%s: %u file descriptors allowed: at most %u connections instead of %u\n",
+                 ProgramName, static_cast<unsigned>(limit.rlim_cur), bound, wanted);
+    return bound;
 }
 
 void LogMhdError(void* cls, const char* format, va_list ap)
@@ -615,14 +709,19 @@ int main(int argc, char** argv)
     // threshold the allocator raises it after the first such block and the
     // memory of 4 MiB posts stays with the process after their sessions end.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+    const unsigned maxConnections = ConnectionBound(options.MaxConnections);
     Workers.Start(WorkerCount);
-    const unsigned flags = MHD_USE_AUTO | MHD_USE_INTERNAL_POLLING_THREAD |
-                           MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG |
-                           (ipv6 ? MHD_USE_IPv6 : 0);
+    Watch.Start(Seconds(options.RequestTimeoutSeconds), Seconds(options.SendTimeoutSeconds));
+    // One thread serves every connection through epoll, so that an open
+    // connection costs a socket and its memory, no thread.
+    const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME |
+                           MHD_USE_ERROR_LOG | (ipv6 ? MHD_USE_IPv6 : 0);
     MHD_Daemon* daemon = MHD_start_daemon(
         flags, static_cast<uint16_t>(options.Port), nullptr, nullptr, &AccessHandler, nullptr,
         MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
-        MHD_OPTION_CONNECTION_LIMIT, MaxConnections,
+        MHD_OPTION_CONNECTION_LIMIT, maxConnections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, options.ConnectionsPerAddress,
+        MHD_OPTION_NOTIFY_CONNECTION, &NotifyConnection, nullptr,
         MHD_OPTION_CONNECTION_TIMEOUT, ConnectionTimeoutSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemoryBytes,
         MHD_OPTION_NOTIFY_COMPLETED, &RequestCompleted, nullptr,
@@ -632,6 +731,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s: cannot listen on %s port %d: %s\n", ProgramName,
                      options.Bind.c_str(), options.Port, std::strerror(errno));
         Workers.Stop();
+        Watch.Stop();
         Module.TerminateExtension(0);
         dlclose(Module.Handle);
         return 1;
@@ -661,6 +761,7 @@ int main(int argc, char** argv)
     Workers.Stop();
     WaitForAnswersInFlight(StopDrainTime);
     MHD_stop_daemon(daemon);
+    Watch.Stop();
     Module.TerminateExtension(0);
     dlclose(Module.Handle);
     std::printf("%s: stopped\n", ProgramName);

@@ -316,8 +316,10 @@ test('broken HTTP gets the HTTP layer\'s answers', async () => {
         `GET / HTTP/1.1\r\nHost: x\r\nX-Big: ${'a'.repeat(70000)}\r\nConnection: close\r\n\r\n`)), '431');
     assert.equal(statusOf(await answer(
         `GET /${'a'.repeat(70000)} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`)), '414');
-    // Idle connections do not keep others from being served.
-    const idle = Array.from({ length: 100 }, () => rawExchange(port, 'GET / HTTP/1.1\r\n', { closeAfterMs: 2000 }));
+    // Idle connections of another client do not keep others from being
+    // served.
+    const idle = Array.from({ length: 100 }, () =>
+        rawExchange(port, 'GET / HTTP/1.1\r\n', { closeAfterMs: 2000, localAddress: '127.0.0.2' }));
     await assertServing();
     await Promise.all(idle);
     await assertServing();
