@@ -225,6 +225,7 @@ struct TRequest {
     std::string Method, Path, Query;
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string Body;
+    bool HeadersRead = false;  // the access handler has seen the headers
     bool TooLarge = false;
     std::size_t Discarded = 0;  // bytes of a too large body dropped so far
     bool Dispatched = false;
@@ -457,33 +458,24 @@ MHD_Result CollectHeader(void* cls, MHD_ValueKind kind, const char* key, const c
     return MHD_YES;
 }
 
-void AppendQueryPart(std::string& out, const char* s)
+// Called with the request line's address as soon as it has come, before
+// libmicrohttpd reads the query: makes the request and keeps the query text
+// as it came. libmicrohttpd would then record every argument of the query in
+// the connection's 64 KiB of memory (some 60 bytes each, so that a thousand
+// arguments exhaust it and the request gets no answer at all); the module
+// never reads the arguments, so the query is cut off in libmicrohttpd's copy
+// of the line, and a query of any length or number of arguments costs
+// nothing beyond the line itself.
+void* RequestStarted(void* cls, const char* uri, MHD_Connection* connection)
 {
-    static constexpr char hex[] = "0123456789ABCDEF";
-    for (; *s; ++s) {
-        const auto c = static_cast<unsigned char>(*s);
-        if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-            c == '-' || c == '_' || c == '.' || c == '~') {
-            out.push_back(static_cast<char>(c));
-        } else {
-            out.push_back('%');
-            out.push_back(hex[c >> 4]);
-            out.push_back(hex[c & 15]);
-        }
+    (void)cls;
+    auto* r = new TRequest();
+    r->Connection = connection;
+    if (const char* query = uri ? std::strchr(uri, '?') : nullptr) {
+        r->Query = query + 1;
+        const_cast<char*>(query)[1] = '\0';
     }
-}
-
-MHD_Result CollectArgument(void* cls, MHD_ValueKind kind, const char* key, const char* value)
-{
-    (void)kind;
-    auto* r = static_cast<TRequest*>(cls);
-    if (!r->Query.empty()) r->Query.push_back('&');
-    AppendQueryPart(r->Query, key ? key : "");
-    if (value) {
-        r->Query.push_back('=');
-        AppendQueryPart(r->Query, value);
-    }
-    return MHD_YES;
+    return r;
 }
 
 // Counts the request's Content-Length headers.
@@ -501,9 +493,11 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
     (void)version;
     auto* r = static_cast<TRequest*>(*context);
     if (!r) {
-        r = new TRequest();
-        r->Connection = connection;
+        r = static_cast<TRequest*>(RequestStarted(nullptr, nullptr, connection));
         *context = r;
+    }
+    if (!r->HeadersRead) {
+        r->HeadersRead = true;
         // Two lengths make the end of the body ambiguous (a proxy in front
         // may read it otherwise): refused.
         int lengths = 0;
@@ -556,7 +550,6 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         r->Method = method ? method : "";
         r->Path = url ? url : "";
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, r);
-        MHD_get_connection_values(connection, MHD_GET_ARGUMENT_KIND, &CollectArgument, r);
         Watch.Working(WatchOf(connection));
         MHD_suspend_connection(connection);
         Workers.Submit(r);
@@ -724,6 +717,7 @@ int main(int argc, char** argv)
         MHD_OPTION_NOTIFY_CONNECTION, &NotifyConnection, nullptr,
         MHD_OPTION_CONNECTION_TIMEOUT, ConnectionTimeoutSeconds,
         MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemoryBytes,
+        MHD_OPTION_URI_LOG_CALLBACK, &RequestStarted, nullptr,
         MHD_OPTION_NOTIFY_COMPLETED, &RequestCompleted, nullptr,
         MHD_OPTION_EXTERNAL_LOGGER, &LogMhdError, nullptr,
         MHD_OPTION_END);

@@ -291,6 +291,23 @@ test('unknown addresses and methods get 404 and 405; the session they name is un
     await assertServing();
 });
 
+test('a long query or thousands of query arguments are answered as if there were none', async () => {
+    const action = await startSession(port);
+    const queries = ['a=1&'.repeat(1000), '&'.repeat(30000), `x=${'y'.repeat(40000)}`, 'a&b=%zz&'.repeat(5000)];
+    for (const query of queries) {
+        const what = `a query of ${query.length} characters (${query.slice(0, 12)}...)`;
+        const page = await request(port, { path: `${action}?${query}`, headers: { 'User-Agent': BrowserAgent },
+                                           timeoutMs: 5000 });
+        assert.equal(page.status, 200, what);
+        assert.equal(formAction(page.text), action, `${what}: the session's page`);
+        const start = await request(port, { path: `/?${query}`, headers: { 'User-Agent': BrowserAgent },
+                                            timeoutMs: 5000 });
+        assert.equal(start.status, 302, `${what}: a session start`);
+    }
+    const page = pageOf(await post(`${action}?${queries[1]}`, clickBody()), action);
+    assert.equal(page.report, reference, 'a click with a query reports as without');
+});
+
 test('broken HTTP gets the HTTP layer\'s answers', async () => {
     const answer = async (bytes) => (await rawExchange(port, bytes)).data;
     const statusOf = (data) => /^HTTP\/1\.1 (\d{3}) /.exec(data)?.[1];
