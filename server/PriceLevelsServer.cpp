@@ -46,7 +46,9 @@ constexpr const char* ProgramName = "pricelevels-server";
 constexpr const char* ModuleFileName = "libpricelevels.so";
 
 // Limits of what one request may cost.
-constexpr std::size_t MaxBodyBytes = 4u << 20;           // 4 MiB
+// The page's largest real post (every field with what a visitor types) is
+// well under 1 KiB; a body has 64 times that and more.
+constexpr std::size_t MaxBodyBytes = 64u << 10;          // 64 KiB
 constexpr std::size_t ConnectionMemoryBytes = 64u << 10; // request line and headers
 constexpr unsigned ConnectionTimeoutSeconds = 30;          // of silence
 // File descriptors kept for other uses than connections (the listening
@@ -697,10 +699,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    // Blocks of 128 KiB and more (posted bodies, pages with long reports) come
-    // from the system and go back to it when freed; without a fixed
-    // threshold the allocator raises it after the first such block and the
-    // memory of 4 MiB posts stays with the process after their sessions end.
+    // Blocks of 128 KiB and more (pages with long reports, long texts of
+    // sessions) come from the system and go back to it when freed; without a
+    // fixed threshold the allocator raises it after the first such block and
+    // the memory of such blocks stays with the process after their sessions
+    // end.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const unsigned maxConnections = ConnectionBound(options.MaxConnections);
     Workers.Start(WorkerCount);

@@ -1,4 +1,4 @@
-// Bad requests through the real server: bodies beyond the 4 MiB bound,
+// Bad requests through the real server: bodies beyond the 64 KiB bound,
 // malformed form encoding, unknown and repeated fields, 10 000-character
 // values, bytes that are not UTF-8, a missing user agent, unknown addresses
 // and methods, and broken HTTP. Each gets a clear answer, and after each the
@@ -15,7 +15,7 @@ import {
 } from './harness.mjs';
 
 const MiB = 1 << 20;
-const BodyBound = 4 * MiB;
+const BodyBound = 64 * 1024;
 
 let server;
 let port;
@@ -93,7 +93,7 @@ function chunkedPost(action, total) {
     });
 }
 
-test('bodies beyond 4 MiB get 413; a body of exactly 4 MiB is served', async () => {
+test('bodies beyond 64 KiB get 413; a body of exactly 64 KiB is served', async () => {
     const action = await startSession(port);
 
     // Announced length beyond the bound: refused before the body is read.
@@ -103,12 +103,12 @@ test('bodies beyond 4 MiB get 413; a body of exactly 4 MiB is served', async () 
     expect413((await rawExchange(port, tooLargeHead(action, 5 * MiB) + 'IWEdit1=' + 'a'.repeat(60000))).data);
 
     // A chunked body that grows beyond the bound: 413 once it has ended.
-    const chunked = await chunkedPost(action, BodyBound + MiB / 2);
+    const chunked = await chunkedPost(action, BodyBound + BodyBound / 2);
     assert.equal(chunked.error, undefined, `chunked post: ${chunked.error}`);
     assert.equal(chunked.status, 413);
     assert.equal(chunked.text, 'Request body too large');
 
-    // Exactly 4 MiB: the click is served; the price (its first 255 characters
+    // Exactly 64 KiB: the click is served; the price (its first 255 characters
     // are digits) is far off, so nothing fits, and the field comes back whole.
     const head = clickBody().replace('IWEdit1=1000', 'IWEdit1=');
     const price = '1'.repeat(BodyBound - head.length);
