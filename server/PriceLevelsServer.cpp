@@ -6,7 +6,7 @@
 // Usage: pricelevels-server [--port N] [--bind ADDRESS] [--session-timeout MINUTES]
 //                           [--max-sessions N] [--max-connections N]
 //                           [--connections-per-address N] [--request-timeout SECONDS]
-//                           [--send-timeout SECONDS]
+//                           [--send-timeout SECONDS] [--response-memory MIB]
 
 #include <arpa/inet.h>
 #include <dlfcn.h>
@@ -59,8 +59,11 @@ constexpr unsigned HttpContentTooLarge = 413;
 // At a stop the answers already queued get this long to reach their clients.
 constexpr auto StopDrainTime = std::chrono::seconds(3);
 
-// The host's answer to a request that comes while it stops.
+// The host's answers to a request that comes while it stops, and to one that
+// comes while the answers in flight fill their memory.
 constexpr const char* StoppingText = "The server is stopping. Please try again later.";
+constexpr const char* BusyText = "The server is busy. Please try again later.";
+constexpr const char* BusyRetrySeconds = "10";
 
 struct TOptions {
     int Port = 8080;
@@ -72,6 +75,7 @@ struct TOptions {
     unsigned ConnectionsPerAddress = 64;
     double RequestTimeoutSeconds = 30;
     double SendTimeoutSeconds = 60;
+    unsigned ResponseMemoryMiB = 64;
     bool TestHoldResponses = false;
 };
 
@@ -92,7 +96,9 @@ void Usage(FILE* to)
                  "                             address (default 64)\n"
                  "  --request-timeout SECONDS  time a connection has for one whole request, from its\n"
                  "                             opening or its previous answer (default 30)\n"
-                 "  --send-timeout SECONDS     time a client has to take an answer (default 60)\n",
+                 "  --send-timeout SECONDS     time a client has to take an answer (default 60)\n"
+                 "  --response-memory MIB      memory of answers not yet taken by their clients, beyond\n"
+                 "                             which requests are refused with 503 (default 64)\n",
                  ProgramName);
 }
 
@@ -176,6 +182,13 @@ int ParseOptions(int argc, char** argv, TOptions& options, bool& help)
             }
             (arg == "--max-connections" ? options.MaxConnections : options.ConnectionsPerAddress) =
                 static_cast<unsigned>(n);
+        } else if (arg == "--response-memory") {
+            if (!next() || !ParseInt(value.c_str(), 1, 1 << 20, n)) {
+                std::fprintf(stderr, "%s: --response-memory needs a number of MiB 1..1048576\n",
+                             ProgramName);
+                return 2;
+            }
+            options.ResponseMemoryMiB = static_cast<unsigned>(n);
         } else if (arg == "--request-timeout" || arg == "--send-timeout") {
             if (!next() || !ParseDouble(value.c_str(), x) || !(x > 0) || x > 1e6) {
                 std::fprintf(stderr, "%s: %s needs a positive number of seconds\n", ProgramName,
@@ -237,7 +250,15 @@ struct TRequest {
     int Status = 500;
     std::vector<std::pair<std::string, std::string>> ResponseHeaders;
     std::string ResponseBody;
+    std::size_t Counted = 0;  // bytes of the body counted in ResponseBytes
 };
+
+// Bytes of the module's answers made and not yet taken by their clients.
+// A request that comes while they reach ResponseMemoryBytes is refused
+// before the module sees it; answers being made at that moment may take
+// the sum beyond by what they hold.
+std::atomic<std::size_t> ResponseBytes{0};
+std::size_t ResponseMemoryBytes = 0;
 
 struct TEcb : TExtensionControlBlock {
     TRequest* Request;
@@ -299,6 +320,8 @@ int WriteClient(TExtensionControlBlock* ecb, const void* data, size_t length)
     TRequest& r = *static_cast<TEcb*>(ecb)->Request;
     if (!r.HeadersSent) return 0;
     r.ResponseBody.append(static_cast<const char*>(data), length);
+    r.Counted += length;
+    ResponseBytes += length;
     return 1;
 }
 
@@ -441,13 +464,15 @@ MHD_Result QueueAnswer(MHD_Connection* connection, unsigned status, MHD_Response
     return result;
 }
 
-MHD_Result QueueText(MHD_Connection* connection, unsigned status, const char* text)
+MHD_Result QueueText(MHD_Connection* connection, unsigned status, const char* text,
+                     const char* retryAfter = nullptr)
 {
     MHD_Response* response = MHD_create_response_from_buffer(
         std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
     if (!response) return MHD_NO;
     MHD_add_response_header(response, "Content-Type", "text/plain; charset=utf-8");
     MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+    if (retryAfter) MHD_add_response_header(response, "Retry-After", retryAfter);
     MHD_add_response_header(response, "Connection", "close");
     return QueueAnswer(connection, status, response);
 }
@@ -546,6 +571,9 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         {
             std::lock_guard<std::mutex> lock(InFlightLock);
             if (Stopping) return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, StoppingText);
+            if (ResponseBytes >= ResponseMemoryBytes)
+                return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, BusyText,
+                                 BusyRetrySeconds);
             ++InFlight;
         }
         r->Dispatched = true;
@@ -576,6 +604,7 @@ void RequestCompleted(void* cls, MHD_Connection* connection, void** context,
     (void)code;
     Watch.Waiting(WatchOf(connection));
     auto* r = static_cast<TRequest*>(*context);
+    if (r) ResponseBytes -= r->Counted;
     if (r && r->Dispatched) {
         std::lock_guard<std::mutex> lock(InFlightLock);
         if (--InFlight == 0) InFlightDone.notify_all();
@@ -706,6 +735,7 @@ int main(int argc, char** argv)
     // end.
     mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     const unsigned maxConnections = ConnectionBound(options.MaxConnections);
+    ResponseMemoryBytes = std::size_t{options.ResponseMemoryMiB} << 20;
     Workers.Start(WorkerCount);
     Watch.Start(Seconds(options.RequestTimeoutSeconds), Seconds(options.SendTimeoutSeconds));
     // One thread serves every connection through epoll, so that an open

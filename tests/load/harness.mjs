@@ -28,6 +28,9 @@ export const UnsupportedBrowserText = 'Your browser is not supported. Supported 
 export const NoFitsText = 'No fits, try to increase the Range';
 // The host's refusal of a request that comes while it stops.
 export const StoppingText = 'The server is stopping. Please try again later.';
+// The host's refusal of a request while its answers in flight fill their
+// memory.
+export const BusyText = 'The server is busy. Please try again later.';
 
 // ---- Requests
 
