@@ -322,7 +322,9 @@ TEST(ServerStartup, BadOptionsAreRefused)
 {
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--port", "70000"}, {"--session-timeout", "0"},
-          {"--bind", "not-an-address"}, {"--unknown"}}) {
+          {"--bind", "not-an-address"}, {"--unknown"}, {"--max-connections", "0"},
+          {"--connections-per-address", "x"}, {"--request-timeout", "0"},
+          {"--send-timeout", "-1"}, {"--response-memory", "0"}, {"--response-memory"}}) {
         TChild child = Spawn(PL_SERVER_PATH, args);
         ASSERT_GT(child.Pid, 0);
         const int status = WaitFor(child.Pid, 10000);
