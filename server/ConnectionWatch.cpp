@@ -64,12 +64,6 @@ void TConnectionWatch::Sending(TEntry* entry) { Arm(entry, FSendTime); }
 
 void TConnectionWatch::Waiting(TEntry* entry) { Arm(entry, FRequestTime); }
 
-unsigned long long TConnectionWatch::CutCount() const
-{
-    std::lock_guard<std::mutex> lock(FLock);
-    return FCut;
-}
-
 void TConnectionWatch::Watch()
 {
     std::unique_lock<std::mutex> lock(FLock);
@@ -79,7 +73,6 @@ void TConnectionWatch::Watch()
         for (TEntry* entry : FEntries) {
             if (!entry->Armed || entry->Cut || entry->Deadline > now) continue;
             entry->Cut = true;
-            ++FCut;
             shutdown(entry->Fd, SHUT_RDWR);
         }
     }

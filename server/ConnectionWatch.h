@@ -38,20 +38,16 @@ public:
     // The answer is sent: RequestTime from now for the next request.
     void Waiting(TEntry* entry);
 
-    // Connections shut down so far for missing a deadline.
-    unsigned long long CutCount() const;
-
     static constexpr TClock::duration Tick = std::chrono::milliseconds(100);
 
 private:
     void Arm(TEntry* entry, TClock::duration time);
     void Watch();
 
-    mutable std::mutex FLock;
+    std::mutex FLock;
     std::condition_variable FWake;
     std::unordered_set<TEntry*> FEntries;
     TClock::duration FRequestTime{}, FSendTime{};
     bool FStopping = false;
-    unsigned long long FCut = 0;
     std::thread FThread;
 };
