@@ -484,16 +484,19 @@ void StopHttpFront()
 {
     if (!Daemon) return;
     // Refuse what comes from now on, stop taking connections (those waiting
-    // to be accepted are closed), finish the requests in the workers, give
-    // their answers a moment to reach the clients, close.
+    // to be accepted are reset: the listening socket is shut down, and
+    // closed only once the daemon's thread has ended), finish the requests
+    // in the workers, give their answers a moment to reach the clients,
+    // close.
     BeginStop();
     ReleaseHeld();
     const MHD_socket listening = MHD_quiesce_daemon(Daemon);
-    if (listening != MHD_INVALID_SOCKET) close(listening);
+    if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
     Workers.Stop();
     WaitForAnswersInFlight(StopDrainTime);
     MHD_stop_daemon(Daemon);
     Daemon = nullptr;
+    if (listening != MHD_INVALID_SOCKET) close(listening);
     Watch.Stop();
 }
 
