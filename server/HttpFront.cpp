@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "server/AnswerMemory.h"
 #include "server/ConnectionWatch.h"
 
 namespace {
@@ -61,15 +62,13 @@ struct TRequest {
     int Status = 500;
     std::vector<std::pair<std::string, std::string>> ResponseHeaders;
     std::string ResponseBody;
-    std::size_t Counted = 0;  // bytes of the body counted in ResponseBytes
+    std::string Address;      // the client's, as ClientAddressKey gives it
+    std::size_t Counted = 0;  // bytes of the body counted in Answers
 };
 
-// Bytes of the module's answers made and not yet taken by their clients.
-// A request that comes while they reach ResponseMemoryBytes is refused
-// before the module sees it; answers being made at that moment may take
-// the sum beyond by what they hold.
-std::atomic<std::size_t> ResponseBytes{0};
-std::size_t ResponseMemoryBytes = 0;
+// The module's answers not yet taken by their clients; a request that it
+// does not admit is refused before the module sees it.
+TAnswerMemory Answers;
 
 struct TEcb : TExtensionControlBlock {
     TRequest* Request;
@@ -132,7 +131,7 @@ int WriteClient(TExtensionControlBlock* ecb, const void* data, size_t length)
     if (!r.HeadersSent) return 0;
     r.ResponseBody.append(static_cast<const char*>(data), length);
     r.Counted += length;
-    ResponseBytes += length;
+    Answers.Add(r.Address, length);
     return 1;
 }
 
@@ -382,7 +381,10 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         {
             std::lock_guard<std::mutex> lock(InFlightLock);
             if (Stopping) return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, StoppingText);
-            if (ResponseBytes >= ResponseMemoryBytes)
+            const MHD_ConnectionInfo* client =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            r->Address = ClientAddressKey(client ? client->client_addr : nullptr);
+            if (!Answers.Admits(r->Address))
                 return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, BusyText,
                                  BusyRetrySeconds);
             ++InFlight;
@@ -415,7 +417,7 @@ void RequestCompleted(void* cls, MHD_Connection* connection, void** context,
     (void)code;
     Watch.Waiting(WatchOf(connection));
     auto* r = static_cast<TRequest*>(*context);
-    if (r) ResponseBytes -= r->Counted;
+    if (r) Answers.Remove(r->Address, r->Counted);
     if (r && r->Dispatched) {
         std::lock_guard<std::mutex> lock(InFlightLock);
         if (--InFlight == 0) InFlightDone.notify_all();
@@ -444,7 +446,7 @@ bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc m
 {
     ModuleProc = module;
     TestHoldResponses = settings.TestHoldResponses;
-    ResponseMemoryBytes = settings.ResponseMemoryBytes;
+    Answers.SetBound(settings.ResponseMemoryBytes);
     Stopping = false;
     Workers.Start(WorkerCount);
     Watch.Start(Seconds(settings.RequestTimeoutSeconds), Seconds(settings.SendTimeoutSeconds));

@@ -74,7 +74,8 @@ void Usage(FILE* to)
                  "                             opening or its previous answer (default 30)\n"
                  "  --send-timeout SECONDS     time a client has to take an answer (default 60)\n"
                  "  --response-memory MIB      memory of answers not yet taken by their clients, beyond\n"
-                 "                             which requests are refused with 503 (default 64)\n",
+                 "                             which requests are refused with 503; the clients of one\n"
+                 "                             address may hold an eighth of it (default 64)\n",
                  ProgramName);
 }
 
