@@ -41,6 +41,7 @@
 #include "chart/ChartRecord.h"
 #include "foundation/TextUtils.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzModule.h"
 #include "fuzz/ReferenceNumber.h"
 #include "web/FormMain.h"
 #include "web/HtmlText.h"
@@ -51,16 +52,6 @@ using fuzzcheck::Real;
 namespace {
 
 constexpr std::string_view NoFits = "No fits, try to increase the Range";
-
-TLocalDateTime FixedClock()
-{
-    TLocalDateTime t;
-    t.Year = 2006;
-    t.Month = 10;
-    t.Day = 1;
-    t.Hour = 9;
-    return t;
-}
 
 // Price or range as a visitor's text reads (1e10 when unreadable).
 double Amount(const std::string& text)
@@ -305,7 +296,7 @@ void CheckReport(std::string_view body, const TformMain& form)
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     InitChartModule();
-    LocalClock = &FixedClock;
+    LocalClock = &fuzzmodule::FixedClock;
     return 0;
 }
 

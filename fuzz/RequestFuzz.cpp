@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/FuzzModule.h"
 #include "web/FormMain.h"
 #include "web/HtmlText.h"
 #include "web/IWServer.h"
@@ -126,13 +127,6 @@ TRequest ParseRequest(std::string_view text)
     }
     r.Body.assign(text);
     return r;
-}
-
-std::string Replace(std::string s, std::string_view from, std::string_view to)
-{
-    for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
-        s.replace(pos, from.size(), to);
-    return s;
 }
 
 TCapture Send(const TRequest& r)
@@ -334,25 +328,8 @@ void CheckResponse(const std::string& where, const TRequest& r, const TCapture& 
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    LocalClock = [] {
-        TLocalDateTime t;
-        t.Year = 2006;
-        t.Month = 10;
-        t.Day = 1;
-        t.Hour = 9;
-        return t;
-    };
-    ModuleIsLibrary = true;
-    if (!ModuleStartup()) {
-        std::fprintf(stderr, "module start-up failed: %s\n", ModuleStartupError.c_str());
-        std::abort();
-    }
-    // Sessions are freed by the target after each input, never by the
-    // timeout thread in between.
-    THseVersionInfo version{};
-    version.SessionTimeoutMinutes = 1e-9;
-    version.SessionSweepSeconds = 1e8;
-    if (!GetExtensionVersion(&version)) std::abort();
+    // Sessions are freed by the target after each input.
+    fuzzmodule::Start();
     return 0;
 }
 
@@ -375,7 +352,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         const std::size_t sep = input.find("\n#next\n");
         TRequest r = ParseRequest(input.substr(0, sep));
         input = sep == std::string_view::npos ? std::string_view{} : input.substr(sep + 7);
-        r.Path = Replace(Replace(r.Path, "{S}", session.ID), "{P}", std::to_string(session.Page));
+        r.Path = fuzzmodule::Replace(fuzzmodule::Replace(r.Path, "{S}", session.ID), "{P}",
+                                     std::to_string(session.Page));
         const TCapture c = Send(r);
         CheckResponse("request " + std::to_string(n + 1) + ": " + r.Method + " " + r.Path, r, c,
                       session);

@@ -19,7 +19,7 @@ jobs=${PL_JOBS:-$(nproc)}
 cxx=${CXX:-clang++}
 case "$cxx" in *clang*) ;; *) cxx=clang++ ;; esac
 
-targets=(number_reader read_time_zone click_post form_body request)
+targets=(number_reader read_time_zone click_post form_body request host_request)
 if [ $# -gt 0 ]; then targets=("$@"); fi
 
 # Longest input of each target, bytes.

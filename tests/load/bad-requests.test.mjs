@@ -1,4 +1,4 @@
-// Bad requests through the real server: bodies beyond the 4 MiB bound,
+// Bad requests through the real server: bodies beyond the 64 KiB bound,
 // malformed form encoding, unknown and repeated fields, 10 000-character
 // values, bytes that are not UTF-8, a missing user agent, unknown addresses
 // and methods, and broken HTTP. Each gets a clear answer, and after each the
@@ -15,7 +15,7 @@ import {
 } from './harness.mjs';
 
 const MiB = 1 << 20;
-const BodyBound = 4 * MiB;
+const BodyBound = 64 * 1024;
 
 let server;
 let port;
@@ -93,7 +93,7 @@ function chunkedPost(action, total) {
     });
 }
 
-test('bodies beyond 4 MiB get 413; a body of exactly 4 MiB is served', async () => {
+test('bodies beyond 64 KiB get 413; a body of exactly 64 KiB is served', async () => {
     const action = await startSession(port);
 
     // Announced length beyond the bound: refused before the body is read.
@@ -103,12 +103,12 @@ test('bodies beyond 4 MiB get 413; a body of exactly 4 MiB is served', async () 
     expect413((await rawExchange(port, tooLargeHead(action, 5 * MiB) + 'IWEdit1=' + 'a'.repeat(60000))).data);
 
     // A chunked body that grows beyond the bound: 413 once it has ended.
-    const chunked = await chunkedPost(action, BodyBound + MiB / 2);
+    const chunked = await chunkedPost(action, BodyBound + BodyBound / 2);
     assert.equal(chunked.error, undefined, `chunked post: ${chunked.error}`);
     assert.equal(chunked.status, 413);
     assert.equal(chunked.text, 'Request body too large');
 
-    // Exactly 4 MiB: the click is served; the price (its first 255 characters
+    // Exactly 64 KiB: the click is served; the price (its first 255 characters
     // are digits) is far off, so nothing fits, and the field comes back whole.
     const head = clickBody().replace('IWEdit1=1000', 'IWEdit1=');
     const price = '1'.repeat(BodyBound - head.length);
@@ -291,6 +291,23 @@ test('unknown addresses and methods get 404 and 405; the session they name is un
     await assertServing();
 });
 
+test('a long query or thousands of query arguments are answered as if there were none', async () => {
+    const action = await startSession(port);
+    const queries = ['a=1&'.repeat(1000), '&'.repeat(30000), `x=${'y'.repeat(40000)}`, 'a&b=%zz&'.repeat(5000)];
+    for (const query of queries) {
+        const what = `a query of ${query.length} characters (${query.slice(0, 12)}...)`;
+        const page = await request(port, { path: `${action}?${query}`, headers: { 'User-Agent': BrowserAgent },
+                                           timeoutMs: 5000 });
+        assert.equal(page.status, 200, what);
+        assert.equal(formAction(page.text), action, `${what}: the session's page`);
+        const start = await request(port, { path: `/?${query}`, headers: { 'User-Agent': BrowserAgent },
+                                            timeoutMs: 5000 });
+        assert.equal(start.status, 302, `${what}: a session start`);
+    }
+    const page = pageOf(await post(`${action}?${queries[1]}`, clickBody()), action);
+    assert.equal(page.report, reference, 'a click with a query reports as without');
+});
+
 test('broken HTTP gets the HTTP layer\'s answers', async () => {
     const answer = async (bytes) => (await rawExchange(port, bytes)).data;
     const statusOf = (data) => /^HTTP\/1\.1 (\d{3}) /.exec(data)?.[1];
@@ -316,8 +333,10 @@ test('broken HTTP gets the HTTP layer\'s answers', async () => {
         `GET / HTTP/1.1\r\nHost: x\r\nX-Big: ${'a'.repeat(70000)}\r\nConnection: close\r\n\r\n`)), '431');
     assert.equal(statusOf(await answer(
         `GET /${'a'.repeat(70000)} HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n`)), '414');
-    // Idle connections do not keep others from being served.
-    const idle = Array.from({ length: 100 }, () => rawExchange(port, 'GET / HTTP/1.1\r\n', { closeAfterMs: 2000 }));
+    // Idle connections of another client do not keep others from being
+    // served.
+    const idle = Array.from({ length: 100 }, () =>
+        rawExchange(port, 'GET / HTTP/1.1\r\n', { closeAfterMs: 2000, localAddress: '127.0.0.2' }));
     await assertServing();
     await Promise.all(idle);
     await assertServing();

@@ -1,4 +1,4 @@
-// Posts of bodies up to the 4 MiB bound cost memory only while they are
+// Posts of bodies up to the 64 KiB bound cost memory only while they are
 // served and while their session keeps the posted text: after the sessions
 // have expired the server's resident memory is back at its baseline.
 
@@ -10,9 +10,9 @@ import {
     runLimited, settledKiB, startServer, startSession,
 } from './harness.mjs';
 
-const BodyBound = 4 << 20;
+const BodyBound = 64 << 10;
 const InFlight = 32;
-const Sessions = 32;
+const Sessions = 640;
 const PostsPerSession = 3;
 const TimeoutMinutes = 0.05;  // sessions end 3 s after their last request
 const SweepSeconds = 0.5;
@@ -43,7 +43,7 @@ async function roundOfSessions(post, rounds) {
     return peakKiB;
 }
 
-test('after posts of 4 MiB bodies and the expiry of their sessions memory is back at its baseline',
+test('after posts of 64 KiB bodies and the expiry of their sessions memory is back at its baseline',
      { timeout: 90000 }, async (t) => {
     const port = server.port;
     // Baseline: after the same sessions have clicked with ordinary bodies
@@ -51,7 +51,7 @@ test('after posts of 4 MiB bodies and the expiry of their sessions memory is bac
     await roundOfSessions(async (action) => (await click(port, action, {})).action, PostsPerSession);
     const baselineKiB = await settledKiB(server.pid);
 
-    // Bodies of exactly 4 MiB: the price field holds the rest of the bound.
+    // Bodies of exactly 64 KiB: the price field holds the rest of the bound.
     const head = clickBody().replace('IWEdit1=1000', 'IWEdit1=');
     const price = '7'.repeat(BodyBound - head.length);
     const body = head.replace('IWEdit1=', `IWEdit1=${price}`);
@@ -65,10 +65,10 @@ test('after posts of 4 MiB bodies and the expiry of their sessions memory is bac
     }, PostsPerSession);
     const afterKiB = await settledKiB(server.pid);
 
-    t.diagnostic(`${Sessions * PostsPerSession} posts of 4 MiB, ${InFlight} in flight; resident memory: ` +
+    t.diagnostic(`${Sessions * PostsPerSession} posts of 64 KiB, ${InFlight} in flight; resident memory: ` +
                  `${baselineKiB} KiB baseline, ${peakKiB} KiB at the peak, ${afterKiB} KiB after expiry ` +
                  `(tolerance ${ToleranceKiB} KiB)`);
-    assert.ok(peakKiB - baselineKiB >= Sessions * 4 * 1024,
+    assert.ok(peakKiB - baselineKiB >= Sessions * BodyBound / 1024,
               `the sessions held their texts (peak ${peakKiB} KiB)`);
     assert.ok(afterKiB <= baselineKiB + ToleranceKiB,
               `resident memory after expiry ${afterKiB} KiB, baseline ${baselineKiB} KiB, ` +

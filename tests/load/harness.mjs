@@ -26,6 +26,11 @@ export const TooManySessionsText =
     'The server has reached its limit of open sessions. Please try again later.';
 export const UnsupportedBrowserText = 'Your browser is not supported. Supported browsers:';
 export const NoFitsText = 'No fits, try to increase the Range';
+// The host's refusal of a request that comes while it stops.
+export const StoppingText = 'The server is stopping. Please try again later.';
+// The host's refusal of a request while its answers in flight fill their
+// memory.
+export const BusyText = 'The server is busy. Please try again later.';
 
 // ---- Requests
 
@@ -57,13 +62,14 @@ export function request(port, { method = 'GET', path: p = '/', headers = {}, bod
     });
 }
 
-// Sends raw bytes on a new connection and collects what comes back until the
-// server closes the connection or closeAfterMs has passed. Resolves to
+// Sends raw bytes on a new connection (from localAddress, another loopback
+// address standing for another client) and collects what comes back until
+// the server closes the connection or closeAfterMs has passed. Resolves to
 // { data (latin1 text), closedByServer, ms }.
-export function rawExchange(port, bytes, { closeAfterMs = 3000 } = {}) {
+export function rawExchange(port, bytes, { closeAfterMs = 3000, localAddress } = {}) {
     return new Promise((resolve) => {
         const t0 = Date.now();
-        const socket = net.connect(port, '127.0.0.1');
+        const socket = net.connect({ port, host: '127.0.0.1', localAddress });
         let data = '';
         let closedByServer = true;
         socket.on('data', (d) => { data += d.toString('latin1'); });
@@ -86,8 +92,8 @@ export const formHeaders = {
 
 // GET / : starts a session. Resolves to the session's page address
 // ("/EXEC/1/<id>").
-export async function startSession(port, { agent = false } = {}) {
-    const r = await request(port, { path: '/', headers: { 'User-Agent': BrowserAgent }, agent });
+export async function startSession(port, { agent = false, timeoutMs } = {}) {
+    const r = await request(port, { path: '/', headers: { 'User-Agent': BrowserAgent }, agent, timeoutMs });
     if (r.status !== 302 || !/^\/EXEC\/1\/[0-9a-f]{32}$/.test(r.headers.location ?? '')) {
         throw new Error(`GET / gave ${r.status} (location ${r.headers.location}): ${r.text.slice(0, 300)}`);
     }
@@ -143,10 +149,10 @@ export function inputValue(text, name) {
 // form's). Resolves to { response,
 // action (the page's next address), report }; fails unless the answer is the
 // session's page (status 200, same session, next page number).
-export async function click(port, action, inputs, { agent = false, body, headers = {} } = {}) {
+export async function click(port, action, inputs, { agent = false, body, headers = {}, timeoutMs } = {}) {
     const response = await request(port, {
         method: 'POST', path: action, headers: { ...formHeaders, ...headers },
-        body: body ?? clickBody(inputs), agent,
+        body: body ?? clickBody(inputs), agent, timeoutMs,
     });
     const next = formAction(response.text);
     const report = reportText(response.text);

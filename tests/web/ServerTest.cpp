@@ -235,13 +235,13 @@ TEST_F(ServerTest, ServesTheCalculatorAndStopsAtSigterm)
 
 TEST_F(ServerTest, BoundsWhatOneRequestMayCost)
 {
-    // A declared body above 4 MiB is refused before it is sent.
+    // A declared body above 64 KiB is refused before it is sent.
     const THttpResponse declared =
         Http(Port, "POST", "/EXEC/1/0123456789abcdef0123456789abcdef", {},
-             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 4194305\r\n");
+             "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 65537\r\n");
     EXPECT_EQ(declared.Status, 413);
 
-    // A chunked body that grows above 4 MiB is refused as well.
+    // A chunked body that grows above 64 KiB is refused as well.
     {
         const int fd = Connect(Port);
         ASSERT_GE(fd, 0);
@@ -249,8 +249,8 @@ TEST_F(ServerTest, BoundsWhatOneRequestMayCost)
                                  "Host: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
                                  "Content-Type: application/x-www-form-urlencoded\r\n\r\n";
         send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-        const std::string chunk = "10000\r\n" + std::string(0x10000, 'a') + "\r\n";
-        for (int i = 0; i < 80; ++i)
+        const std::string chunk = "8000\r\n" + std::string(0x8000, 'a') + "\r\n";
+        for (int i = 0; i < 3; ++i)
             if (send(fd, chunk.data(), chunk.size(), MSG_NOSIGNAL) < 0) break;
         send(fd, "0\r\n\r\n", 5, MSG_NOSIGNAL);
         const THttpResponse r = ReadResponse(fd);
@@ -274,7 +274,7 @@ TEST_F(ServerTest, BoundsWhatOneRequestMayCost)
     // A body just within the bound reaches the module.
     const THttpResponse start = Http(Port, "GET", "/");
     const std::string location = start.Header("Location");
-    const std::string body = "IWEdit1=" + std::string((4u << 20) - 8, '7');
+    const std::string body = "IWEdit1=" + std::string((64u << 10) - 8, '7');
     const THttpResponse big = Http(Port, "POST", location, body);
     EXPECT_EQ(big.Status, 200);
 }
@@ -339,7 +339,10 @@ TEST(ServerStartup, BadOptionsAreRefused)
     for (const std::vector<std::string>& args :
          {std::vector<std::string>{"--port", "70000"}, {"--session-timeout", "0"},
           {"--bind", "not-an-address"}, {"--session-memory", "0"},
-          {"--session-memory", "1048577"}, {"--session-memory", "1.5"}, {"--unknown"}}) {
+          {"--session-memory", "1048577"}, {"--session-memory", "1.5"}, {"--unknown"},
+          {"--max-connections", "0"}, {"--connections-per-address", "x"},
+          {"--request-timeout", "0"}, {"--send-timeout", "-1"}, {"--response-memory", "0"},
+          {"--response-memory"}}) {
         TChild child = Spawn(PL_SERVER_PATH, args);
         ASSERT_GT(child.Pid, 0);
         const int status = WaitFor(child.Pid, 10000);

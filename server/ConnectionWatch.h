@@ -1,0 +1,53 @@
+#pragma once
+// Deadlines of the host's connections. A connection has RequestTime from its
+// opening, or from the end of its previous answer, to send one whole request
+// (request line, headers and body), however slowly or steadily its bytes
+// come, and SendTime to take an answer once it is queued. A connection past
+// its deadline has its socket shut down for reading and writing, upon which
+// libmicrohttpd closes it and frees what it holds. A request being answered
+// inside the module has no deadline here.
+//
+// Opened and Closed are called from libmicrohttpd's connection notices: a
+// connection's socket stays open until Closed has returned, so the watch
+// never shuts a socket that another connection has since been given.
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_set>
+
+class TConnectionWatch {
+public:
+    using TClock = std::chrono::steady_clock;
+    struct TEntry;
+
+    // Starts the thread that shuts connections past their deadline; it
+    // looks every Tick.
+    void Start(TClock::duration requestTime, TClock::duration sendTime);
+    // Ends the thread; connections still open keep their sockets.
+    void Stop();
+
+    // A new connection on socket fd, awaiting its first request.
+    TEntry* Opened(int fd);
+    void Closed(TEntry* entry);
+    // The whole request has come and is handed to the module: no deadline.
+    void Working(TEntry* entry);
+    // An answer is queued: SendTime from now.
+    void Sending(TEntry* entry);
+    // The answer is sent: RequestTime from now for the next request.
+    void Waiting(TEntry* entry);
+
+    static constexpr TClock::duration Tick = std::chrono::milliseconds(100);
+
+private:
+    void Arm(TEntry* entry, TClock::duration time);
+    void Watch();
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::unordered_set<TEntry*> FEntries;
+    TClock::duration FRequestTime{}, FSendTime{};
+    bool FStopping = false;
+    std::thread FThread;
+};

@@ -1,0 +1,508 @@
+#include "server/HttpFront.h"
+
+#include <strings.h>
+#include <unistd.h>
+
+#include <microhttpd.h>
+
+#include <atomic>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <string_view>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "server/AnswerMemory.h"
+#include "server/ConnectionWatch.h"
+
+namespace {
+
+constexpr const char* ProgramName = "pricelevels-server";
+
+// Limits of what one request may cost.
+// The page's largest real post (every field with what a visitor types) is
+// well under 1 KiB; a body has 64 times that and more.
+constexpr std::size_t MaxBodyBytes = 64u << 10;          // 64 KiB
+constexpr std::size_t ConnectionMemoryBytes = 64u << 10; // request line and headers
+constexpr unsigned ConnectionTimeoutSeconds = 30;          // of silence
+constexpr unsigned WorkerCount = 48;
+constexpr unsigned HttpContentTooLarge = 413;
+// At a stop the answers already queued get this long to reach their clients.
+constexpr auto StopDrainTime = std::chrono::seconds(3);
+
+// The host's answers to a request that comes while it stops, and to one that
+// comes while the answers in flight fill their memory.
+constexpr const char* StoppingText = "The server is stopping. Please try again later.";
+constexpr const char* BusyText = "The server is busy. Please try again later.";
+constexpr const char* BusyRetrySeconds = "10";
+
+THttpExtensionProcProc ModuleProc = nullptr;
+MHD_Daemon* Daemon = nullptr;
+
+// ---- One request
+
+struct TRequest {
+    MHD_Connection* Connection = nullptr;
+    std::string Method, Path, Query;
+    std::vector<std::pair<std::string, std::string>> Headers;
+    std::string Body;
+    bool HeadersRead = false;  // the access handler has seen the headers
+    bool TooLarge = false;
+    std::size_t Discarded = 0;  // bytes of a too large body dropped so far
+    bool Dispatched = false;
+    bool Done = false;
+    // The module's answer.
+    bool HeadersSent = false;
+    int Status = 500;
+    std::vector<std::pair<std::string, std::string>> ResponseHeaders;
+    std::string ResponseBody;
+    std::string Address;      // the client's, as ClientAddressKey gives it
+    std::size_t Counted = 0;  // bytes of the body counted in Answers
+};
+
+// The module's answers not yet taken by their clients; a request that it
+// does not admit is refused before the module sees it.
+TAnswerMemory Answers;
+
+struct TEcb : TExtensionControlBlock {
+    TRequest* Request;
+};
+
+// ---- Held answers (TestHoldResponses)
+//
+// The load tests fill the module's request slots with requests that wait in
+// SendResponseHeaders, that is inside HttpExtensionProc, until the process
+// gets SIGUSR1 (which releases every request held so far) or 30 seconds pass.
+
+bool TestHoldResponses = false;
+std::mutex HoldLock;
+std::condition_variable HoldReleased;
+uint64_t HoldGeneration = 0;  // counts the SIGUSR1 releases
+
+bool WantsHold(const TRequest& r)
+{
+    for (const auto& [name, value] : r.Headers)
+        if (strcasecmp(name.c_str(), "X-Test-Hold") == 0 && value == "1") return true;
+    return false;
+}
+
+void HoldAnswer()
+{
+    std::unique_lock<std::mutex> lock(HoldLock);
+    const uint64_t generation = HoldGeneration;
+    std::printf("%s: holding a response\n", ProgramName);
+    std::fflush(stdout);
+    HoldReleased.wait_for(lock, std::chrono::seconds(30),
+                          [&] { return HoldGeneration != generation; });
+}
+
+void ReleaseHeld()
+{
+    {
+        std::lock_guard<std::mutex> lock(HoldLock);
+        ++HoldGeneration;
+    }
+    HoldReleased.notify_all();
+}
+
+int SendResponseHeaders(TExtensionControlBlock* ecb, int status,
+                        const THttpHeaderField* headers, size_t count)
+{
+    TRequest& r = *static_cast<TEcb*>(ecb)->Request;
+    if (r.HeadersSent || status < 100 || status > 999) return 0;
+    if (TestHoldResponses && WantsHold(r)) HoldAnswer();
+    r.HeadersSent = true;
+    r.Status = status;
+    for (size_t i = 0; i < count; ++i)
+        if (headers[i].Name && headers[i].Value)
+            r.ResponseHeaders.emplace_back(headers[i].Name, headers[i].Value);
+    return 1;
+}
+
+int WriteClient(TExtensionControlBlock* ecb, const void* data, size_t length)
+{
+    TRequest& r = *static_cast<TEcb*>(ecb)->Request;
+    if (!r.HeadersSent) return 0;
+    r.ResponseBody.append(static_cast<const char*>(data), length);
+    r.Counted += length;
+    Answers.Add(r.Address, length);
+    return 1;
+}
+
+void RunModule(TRequest& r)
+{
+    std::vector<THttpHeaderField> headers;
+    headers.reserve(r.Headers.size());
+    for (const auto& [name, value] : r.Headers) headers.push_back({name.c_str(), value.c_str()});
+    TEcb ecb{};
+    ecb.cbSize = sizeof(TExtensionControlBlock);
+    ecb.ConnID = &r;
+    ecb.Method = r.Method.c_str();
+    ecb.Path = r.Path.c_str();
+    ecb.QueryString = r.Query.c_str();
+    ecb.Headers = headers.data();
+    ecb.HeaderCount = headers.size();
+    ecb.Body = reinterpret_cast<const uint8_t*>(r.Body.data());
+    ecb.BodyLength = r.Body.size();
+    ecb.SendResponseHeaders = &SendResponseHeaders;
+    ecb.WriteClient = &WriteClient;
+    ecb.Request = &r;
+    ModuleProc(&ecb);
+    if (!r.HeadersSent) {
+        r.HeadersSent = true;
+        r.Status = 500;
+        r.ResponseHeaders = {{"Content-Type", "text/plain; charset=utf-8"}};
+        r.ResponseBody = "Internal Server Error";
+    }
+}
+
+// ---- Worker threads
+
+class TWorkerPool {
+public:
+    void Start(unsigned count)
+    {
+        for (unsigned i = 0; i < count; ++i) FThreads.emplace_back([this] { Work(); });
+    }
+
+    void Submit(TRequest* r)
+    {
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FQueue.push_back(r);
+        }
+        FWake.notify_one();
+    }
+
+    // Serves what is queued, then ends the threads.
+    void Stop()
+    {
+        {
+            std::lock_guard<std::mutex> lock(FLock);
+            FStopping = true;
+        }
+        FWake.notify_all();
+        for (std::thread& t : FThreads) t.join();
+        FThreads.clear();
+    }
+
+private:
+    void Work()
+    {
+        for (;;) {
+            TRequest* r;
+            {
+                std::unique_lock<std::mutex> lock(FLock);
+                FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
+                if (FQueue.empty()) return;
+                r = FQueue.front();
+                FQueue.pop_front();
+            }
+            RunModule(*r);
+            r->Done = true;
+            MHD_resume_connection(r->Connection);
+        }
+    }
+
+    std::mutex FLock;
+    std::condition_variable FWake;
+    std::deque<TRequest*> FQueue;
+    bool FStopping = false;
+    std::vector<std::thread> FThreads;
+};
+
+TWorkerPool Workers;
+
+// Requests handed to the workers whose answer is not yet sent; stopping
+// waits for them, so that SIGTERM answers every request in flight. Once
+// Stopping is set (under the lock) no request is handed to the workers any
+// more: a request whose body ends later is refused.
+std::mutex InFlightLock;
+std::condition_variable InFlightDone;
+std::size_t InFlight = 0;
+std::atomic<bool> Stopping{false};
+
+void BeginStop()
+{
+    std::lock_guard<std::mutex> lock(InFlightLock);
+    Stopping = true;
+}
+
+void WaitForAnswersInFlight(std::chrono::steady_clock::duration limit)
+{
+    std::unique_lock<std::mutex> lock(InFlightLock);
+    InFlightDone.wait_for(lock, limit, [] { return InFlight == 0; });
+}
+
+// ---- Connections
+
+TConnectionWatch Watch;
+
+TConnectionWatch::TEntry* WatchOf(MHD_Connection* connection)
+{
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    return info ? static_cast<TConnectionWatch::TEntry*>(info->socket_context) : nullptr;
+}
+
+void NotifyConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                      MHD_ConnectionNotificationCode code)
+{
+    (void)cls;
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+        *socketContext = info ? Watch.Opened(info->connect_fd) : nullptr;
+    } else {
+        Watch.Closed(static_cast<TConnectionWatch::TEntry*>(*socketContext));
+        *socketContext = nullptr;
+    }
+}
+
+// Queues an answer; the client then has the send timeout to take it.
+MHD_Result QueueAnswer(MHD_Connection* connection, unsigned status, MHD_Response* response)
+{
+    const MHD_Result result = MHD_queue_response(connection, status, response);
+    MHD_destroy_response(response);
+    if (result == MHD_YES) Watch.Sending(WatchOf(connection));
+    return result;
+}
+
+MHD_Result QueueText(MHD_Connection* connection, unsigned status, const char* text,
+                     const char* retryAfter = nullptr)
+{
+    MHD_Response* response = MHD_create_response_from_buffer(
+        std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
+    if (!response) return MHD_NO;
+    MHD_add_response_header(response, "Content-Type", "text/plain; charset=utf-8");
+    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+    if (retryAfter) MHD_add_response_header(response, "Retry-After", retryAfter);
+    MHD_add_response_header(response, "Connection", "close");
+    return QueueAnswer(connection, status, response);
+}
+
+MHD_Result CollectHeader(void* cls, MHD_ValueKind kind, const char* key, const char* value)
+{
+    (void)kind;
+    auto* r = static_cast<TRequest*>(cls);
+    r->Headers.emplace_back(key ? key : "", value ? value : "");
+    return MHD_YES;
+}
+
+// Called with the request line's address as soon as it has come, before
+// libmicrohttpd reads the query: makes the request and keeps the query text
+// as it came. libmicrohttpd would then record every argument of the query in
+// the connection's 64 KiB of memory (some 60 bytes each, so that a thousand
+// arguments exhaust it and the request gets no answer at all); the module
+// never reads the arguments, so the query is cut off in libmicrohttpd's copy
+// of the line, and a query of any length or number of arguments costs
+// nothing beyond the line itself.
+void* RequestStarted(void* cls, const char* uri, MHD_Connection* connection)
+{
+    (void)cls;
+    auto* r = new TRequest();
+    r->Connection = connection;
+    if (const char* query = uri ? std::strchr(uri, '?') : nullptr) {
+        r->Query = query + 1;
+        const_cast<char*>(query)[1] = '\0';
+    }
+    return r;
+}
+
+// Counts the request's Content-Length headers.
+MHD_Result CountContentLength(void* cls, MHD_ValueKind, const char* key, const char*)
+{
+    if (key && strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) ++*static_cast<int*>(cls);
+    return MHD_YES;
+}
+
+MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
+                         const char* method, const char* version, const char* uploadData,
+                         size_t* uploadDataSize, void** context)
+{
+    (void)cls;
+    (void)version;
+    auto* r = static_cast<TRequest*>(*context);
+    if (!r) {
+        r = static_cast<TRequest*>(RequestStarted(nullptr, nullptr, connection));
+        *context = r;
+    }
+    if (!r->HeadersRead) {
+        r->HeadersRead = true;
+        // Two lengths make the end of the body ambiguous (a proxy in front
+        // may read it otherwise): refused.
+        int lengths = 0;
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, &CountContentLength, &lengths);
+        if (lengths > 1) {
+            r->TooLarge = true;  // drop whatever body follows
+            return QueueText(connection, MHD_HTTP_BAD_REQUEST,
+                             "Bad Request: more than one Content-Length");
+        }
+        const char* length =
+            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        if (length) {
+            unsigned long long n = 0;
+            const char* end = length + std::strlen(length);
+            auto [p, ec] = std::from_chars(length, end, n);
+            if (ec != std::errc() || p != end || n > MaxBodyBytes) r->TooLarge = true;
+        }
+        if (r->TooLarge)
+            return QueueText(connection, HttpContentTooLarge, "Request body too large");
+        return MHD_YES;
+    }
+    if (*uploadDataSize > 0) {
+        // A body that grows beyond the bound is dropped as it comes; the
+        // answer (413) can only be queued once the body has ended, so a
+        // client that goes on sending far beyond the bound is cut off.
+        if (!r->TooLarge && r->Body.size() + *uploadDataSize <= MaxBodyBytes) {
+            r->Body.append(uploadData, *uploadDataSize);
+        } else {
+            if (!r->TooLarge) {
+                r->TooLarge = true;
+                r->Discarded = r->Body.size();
+                r->Body.clear();
+                r->Body.shrink_to_fit();
+            }
+            r->Discarded += *uploadDataSize;
+            if (r->Discarded > 2 * MaxBodyBytes) return MHD_NO;
+        }
+        *uploadDataSize = 0;
+        return MHD_YES;
+    }
+    if (r->TooLarge)
+        return QueueText(connection, HttpContentTooLarge, "Request body too large");
+    if (!r->Dispatched) {
+        {
+            std::lock_guard<std::mutex> lock(InFlightLock);
+            if (Stopping) return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, StoppingText);
+            const MHD_ConnectionInfo* client =
+                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+            r->Address = ClientAddressKey(client ? client->client_addr : nullptr);
+            if (!Answers.Admits(r->Address))
+                return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, BusyText,
+                                 BusyRetrySeconds);
+            ++InFlight;
+        }
+        r->Dispatched = true;
+        r->Method = method ? method : "";
+        r->Path = url ? url : "";
+        MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, r);
+        Watch.Working(WatchOf(connection));
+        MHD_suspend_connection(connection);
+        Workers.Submit(r);
+        return MHD_YES;
+    }
+    if (!r->Done) return MHD_YES;
+
+    MHD_Response* response = MHD_create_response_from_buffer(
+        r->ResponseBody.size(), r->ResponseBody.data(), MHD_RESPMEM_PERSISTENT);
+    if (!response) return MHD_NO;
+    for (const auto& [name, value] : r->ResponseHeaders)
+        MHD_add_response_header(response, name.c_str(), value.c_str());
+    // A stopping server takes no further request on this connection.
+    if (Stopping) MHD_add_response_header(response, "Connection", "close");
+    return QueueAnswer(connection, static_cast<unsigned>(r->Status), response);
+}
+
+void RequestCompleted(void* cls, MHD_Connection* connection, void** context,
+                      MHD_RequestTerminationCode code)
+{
+    (void)cls;
+    (void)code;
+    Watch.Waiting(WatchOf(connection));
+    auto* r = static_cast<TRequest*>(*context);
+    if (r) Answers.Remove(r->Address, r->Counted);
+    if (r && r->Dispatched) {
+        std::lock_guard<std::mutex> lock(InFlightLock);
+        if (--InFlight == 0) InFlightDone.notify_all();
+    }
+    delete r;
+    *context = nullptr;
+}
+
+TConnectionWatch::TClock::duration Seconds(double s)
+{
+    return std::chrono::duration_cast<TConnectionWatch::TClock::duration>(
+        std::chrono::duration<double>(s));
+}
+
+void LogMhdError(void* cls, const char* format, va_list ap)
+{
+    (void)cls;
+    (void)format;
+    (void)ap;
+    // The library's diagnostics about single connections are not shown.
+}
+
+} // namespace
+
+bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc module)
+{
+    ModuleProc = module;
+    TestHoldResponses = settings.TestHoldResponses;
+    Answers.SetBound(settings.ResponseMemoryBytes);
+    Stopping = false;
+    Workers.Start(WorkerCount);
+    Watch.Start(Seconds(settings.RequestTimeoutSeconds), Seconds(settings.SendTimeoutSeconds));
+    // One thread serves every connection through epoll, so that an open
+    // connection costs a socket and its memory, no thread.
+    const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME |
+                           MHD_USE_ERROR_LOG | (settings.Ipv6 ? MHD_USE_IPv6 : 0);
+    sockaddr_storage address = settings.Address;
+    Daemon = MHD_start_daemon(
+        flags, 0, nullptr, nullptr, &AccessHandler, nullptr,
+        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
+        MHD_OPTION_CONNECTION_LIMIT, settings.MaxConnections,
+        MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.ConnectionsPerAddress,
+        MHD_OPTION_NOTIFY_CONNECTION, &NotifyConnection, nullptr,
+        MHD_OPTION_CONNECTION_TIMEOUT, ConnectionTimeoutSeconds,
+        MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemoryBytes,
+        MHD_OPTION_URI_LOG_CALLBACK, &RequestStarted, nullptr,
+        MHD_OPTION_NOTIFY_COMPLETED, &RequestCompleted, nullptr,
+        MHD_OPTION_EXTERNAL_LOGGER, &LogMhdError, nullptr,
+        MHD_OPTION_END);
+    if (Daemon) return true;
+    const int error = errno;
+    Workers.Stop();
+    Watch.Stop();
+    errno = error;
+    return false;
+}
+
+int HttpFrontPort()
+{
+    const MHD_DaemonInfo* info =
+        Daemon ? MHD_get_daemon_info(Daemon, MHD_DAEMON_INFO_BIND_PORT) : nullptr;
+    return info ? info->port : 0;
+}
+
+void StopHttpFront()
+{
+    if (!Daemon) return;
+    // Refuse what comes from now on, stop taking connections (those waiting
+    // to be accepted are reset: the listening socket is shut down, and
+    // closed only once the daemon's thread has ended), finish the requests
+    // in the workers, give their answers a moment to reach the clients,
+    // close.
+    BeginStop();
+    ReleaseHeld();
+    const MHD_socket listening = MHD_quiesce_daemon(Daemon);
+    if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
+    Workers.Stop();
+    WaitForAnswersInFlight(StopDrainTime);
+    MHD_stop_daemon(Daemon);
+    Daemon = nullptr;
+    if (listening != MHD_INVALID_SOCKET) close(listening);
+    Watch.Stop();
+}
+
+void ReleaseHeldAnswers()
+{
+    ReleaseHeld();
+}

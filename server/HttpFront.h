@@ -1,0 +1,44 @@
+#pragma once
+// The HTTP front of the host program: libmicrohttpd serves every connection
+// from one epoll thread; a request, once whole, is handed to the module's
+// HttpExtensionProc on one of the worker threads, and its answer is queued
+// when the module is done. The front bounds what clients can make it hold:
+// connections overall and per client address, a whole request's time and an
+// answer's, the request line and headers, the body, and the memory of
+// answers not yet taken. One front per process.
+
+#include <sys/socket.h>
+
+#include <cstddef>
+#include <string>
+
+#include "web/IsapiInterface.h"
+
+struct THttpFrontSettings {
+    sockaddr_storage Address{};  // where to listen; port 0 picks a free one
+    bool Ipv6 = false;
+    unsigned MaxConnections = 1024;
+    unsigned ConnectionsPerAddress = 64;
+    double RequestTimeoutSeconds = 30;  // for one whole request
+    double SendTimeoutSeconds = 60;     // for taking one answer
+    std::size_t ResponseMemoryBytes = std::size_t{64} << 20;
+    // A request with the header "X-Test-Hold: 1" waits inside the module's
+    // answer until ReleaseHeldAnswers or 30 seconds (for the load tests).
+    bool TestHoldResponses = false;
+};
+
+// Starts the worker threads and the daemon. Returns false, with errno set,
+// when the daemon could not listen.
+bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc module);
+
+// The port the front listens on.
+int HttpFrontPort();
+
+// Releases every answer held so far (TestHoldResponses).
+void ReleaseHeldAnswers();
+
+// The stop: requests whose body ends from now on are refused with 503,
+// waiting connections are closed, the requests handed to the module are
+// answered and their answers get StopDrainTime to be sent; then every
+// connection is closed and the threads end.
+void StopHttpFront();
