@@ -2,8 +2,9 @@
 // whatever the clients send: 5000 sessions, each posting the largest body
 // the server takes with every edit full of quotes (each written as six
 // bytes on the page) and an unreadable range (the report lists every
-// analysed level), then 500 connections from 127.0.0.2 that ask for the
-// largest pages and never read them. The least recently used sessions make
+// analysed level), then 500 connections from 127.0.0.10 to 127.0.0.17
+// (the host takes 64 connections from one address) that ask for the largest
+// pages and never read them. The least recently used sessions make
 // room for new ones, so the server's resident memory stays below the budget
 // plus a fixed overhead; once the sessions have expired it is back at its
 // baseline.
@@ -36,8 +37,11 @@ const BodyCap = 256 << 10;
 let server;
 before(async () => {
     server = await startServer({
+        // The sessions are made by one client address with 32 pages of a
+        // full listing in flight: its eighth of the answer memory must hold
+        // them (64 MiB of 512).
         args: ['--session-memory', String(BudgetMiB), '--session-timeout', String(TimeoutMinutes),
-               '--sweep-interval', String(SweepSeconds)],
+               '--sweep-interval', String(SweepSeconds), '--response-memory', '512'],
     });
 });
 after(async () => { await server?.stop(); });
@@ -80,11 +84,11 @@ async function largestSession(port, body) {
     return formAction(r.text);
 }
 
-// Connections from 127.0.0.2 that ask for the pages and never read.
+// Connections from eight addresses that ask for the pages and never read.
 async function nonReaders(port, actions) {
     const sockets = [];
     for (const [i, action] of actions.entries()) {
-        const socket = net.connect({ port, host: '127.0.0.1', localAddress: '127.0.0.2' });
+        const socket = net.connect({ port, host: '127.0.0.1', localAddress: `127.0.0.${10 + i % 8}` });
         socket.on('error', () => {});
         socket.write(`GET ${action} HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: ${BrowserAgent}\r\n\r\n`);
         sockets.push(socket);
