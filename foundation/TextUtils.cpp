@@ -1,6 +1,7 @@
 #include "foundation/TextUtils.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -117,24 +118,86 @@ bool ReadNumber(std::string_view s, double& value, std::size_t& failPos)
     return true;
 }
 
+constexpr std::array<uint64_t, 20> PowersOfTen = [] {
+    std::array<uint64_t, 20> powers{};
+    uint64_t p = 1;
+    for (uint64_t& power : powers) {
+        power = p;
+        p *= 10;
+    }
+    return powers;
+}();
+
+// The 18 significant digits of a finite |x| correctly rounded (ties to
+// even), as std::to_chars writes them in scientific form with 17 decimals,
+// and the decimal exponent of the first. From 1e-4 to below 1e17 they are
+// found in 128-bit integer arithmetic from the exact binary value (m 10^p
+// stays below 2^127 for every p the exponent's first guess and its
+// correction give); elsewhere from the text of std::to_chars.
+void SignificantDigits(double x, char (&digits)[18], int& exp10)
+{
+    const double a = std::fabs(x);
+    if (a >= 1e-4 && a < 1e17) {
+        int binaryExponent;
+        const double fraction = std::frexp(a, &binaryExponent);  // a = fraction 2^binaryExponent
+        const uint64_t m = static_cast<uint64_t>(std::ldexp(fraction, 53));  // a = m 2^e
+        const int e = binaryExponent - 53;
+        // floor(log10 a) or one less: a lies in [2^(b-1), 2^b).
+        int guess = ((binaryExponent - 1) * 78913) >> 18;
+        for (;;) {
+            // D = a 10^(17 - guess), rounded half to even.
+            const int p = 17 - guess;
+            unsigned __int128 n = static_cast<unsigned __int128>(m) * PowersOfTen[std::min(p, 19)];
+            if (p > 19) n *= PowersOfTen[p - 19];
+            unsigned __int128 d;
+            if (e >= 0) {
+                d = n << e;
+            } else {
+                const int shift = -e;
+                d = n >> shift;
+                const unsigned __int128 rest = n - (d << shift);
+                const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+                if (rest > half || (rest == half && (d & 1) != 0)) ++d;
+            }
+            constexpr uint64_t Low = 100000000000000000ULL;  // 10^17
+            if (d < Low) {
+                --guess;
+            } else if (d >= 10 * static_cast<unsigned __int128>(Low)) {
+                ++guess;
+            } else {
+                uint64_t v = static_cast<uint64_t>(d);
+                for (int i = 17; i >= 0; --i) {
+                    digits[i] = static_cast<char>('0' + v % 10);
+                    v /= 10;
+                }
+                exp10 = guess;
+                return;
+            }
+        }
+    }
+    // d.ddddddddddddddddde[+-]x
+    char sci[64];
+    const char* const sciEnd =
+        std::to_chars(sci, sci + sizeof sci, a, std::chars_format::scientific, 17).ptr;
+    int digitCount = 0;
+    const char* c = sci;
+    for (; c < sciEnd && *c != 'e'; ++c)
+        if (IsDigit(*c)) digits[digitCount++] = *c;
+    exp10 = 0;
+    for (const char* d = c + 2; d < sciEnd; ++d) exp10 = exp10 * 10 + (*d - '0');
+    if (c[1] == '-') exp10 = -exp10;
+}
+
 // Appends the decimal digits of |x| (below 1e36) rounded to `decimals`
 // places, halves away from zero, the decision taken on the first 18
 // significant digits: the integer digits without leading zeros (at least
 // one), then, for decimals above 0, "." and the fraction digits.
 void AppendFixedDigits(std::string& out, double x, int decimals)
 {
-    // 18 significant digits: d.ddddddddddddddddde[+-]x
-    char sci[64];
-    const char* const sciEnd =
-        std::to_chars(sci, sci + sizeof sci, std::fabs(x), std::chars_format::scientific, 17).ptr;
     char digits[18];
-    int digitCount = 0;
-    const char* c = sci;
-    for (; c < sciEnd && *c != 'e'; ++c)
-        if (IsDigit(*c)) digits[digitCount++] = *c;
-    int exp10 = 0;
-    for (const char* d = c + 2; d < sciEnd; ++d) exp10 = exp10 * 10 + (*d - '0');
-    if (c[1] == '-') exp10 = -exp10;
+    int exp10;
+    SignificantDigits(x, digits, exp10);
+    const int digitCount = 18;
 
     // The value is 0.digits * 10^(exp10 + 1). Keep the digits down to the
     // asked decimal place; kept[-1] is room for a carry out of the first.
