@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include <charconv>
+
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -203,6 +207,38 @@ TEST(RealToShortStr, RoundsHalvesAwayFromZeroAndPads)
     for (const RealTextCase& c : cases) {
         EXPECT_EQ(RealToShortStr(c.width, c.decimals, c.x), c.text)
             << "width=" << int(c.width) << " decimals=" << int(c.decimals) << " x=" << c.x;
+    }
+}
+
+TEST(RealToShortStr, SignificantDigitsAreThoseOfTheCorrectlyRoundedScientificText)
+{
+    // With as many decimals as leave 18 significant digits, the fixed text
+    // holds exactly the digits of std::to_chars in scientific form with 17
+    // decimals. Values over the integer path's range and beyond it, exact
+    // binary fractions with 19 digits (ties) among them.
+    std::mt19937_64 random(20261229);
+    for (int i = 0; i < 200000; ++i) {
+        double x = 0;
+        switch (i % 3) {
+        case 0: x = std::ldexp(static_cast<double>(random() >> 11), -53 + static_cast<int>(random() % 80) - 20); break;
+        case 1: x = static_cast<double>(100000000000000ULL + random() % 900000000000000ULL) + (random() % 64) / 64.0; break;
+        default: x = std::ldexp(static_cast<double>(random() % 1000000), -static_cast<int>(random() % 24)); break;
+        }
+        if (x == 0) continue;
+        char sci[64];
+        const char* end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 17).ptr;
+        const std::string_view text(sci, static_cast<std::size_t>(end - sci));
+        const std::size_t e = text.find('e');
+        const int exp10 = std::stoi(std::string(text.substr(e + 1)));
+        if (exp10 > 17 || exp10 < -200) continue;
+        std::string expected;
+        for (char c : text.substr(0, e))
+            if (c != '.') expected += c;
+        std::string digits;
+        for (char c : RealToShortStr(0, static_cast<uint8_t>(17 - exp10), x))
+            if (c != '.') digits += c;
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+        ASSERT_EQ(digits, expected) << "x=" << text;
     }
 }
 
