@@ -5,6 +5,7 @@
 #include <bit>
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "chart/Settings.h"
 #include "ephemeris/BodyDrivers.h"
@@ -110,11 +111,10 @@ bool LocalEclipseTest(double t, double latitude, double longitude, int32_t n)
     return false;
 }
 
-// Mode 1: the eclipse at t seen from some point of the grid of east
-// longitudes (outer loop) and latitudes (inner loop).
-bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps)
+// Mode 1, point by point: the eclipse at t seen from some point of the grid
+// of east longitudes (outer loop) and latitudes (inner loop), in that order.
+bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int32_t latSteps)
 {
-    const TSunMoon p = SunMoonAt(t);
     const double rs = SunRadius(p.SunDist);
     const double rm = MoonRadius(p.MoonDist);
     const TParallaxInstant moon = ParallaxInstant(p.MoonLon, p.MoonLat, t, p.MoonDist);
@@ -143,6 +143,336 @@ bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps)
     return false;
 }
 
+// ---- Mode 1 with bounds ----------------------------------------------------
+// The point-by-point test ends at the first grid point (in its order) that
+// stands farther than 2.5 degrees ("stop": false) or passes (overlap and
+// coverage: true); every other point ("neutral") changes nothing. So points
+// proven neutral may be passed over, and when the first point that is not
+// neutral is proven to stop or to pass, the answer is known without computing
+// it. The proofs bound the separation of whole tiles of grid points:
+//
+// 1. GridTopocentric takes the direction of w = v - s o, with v the Moon's
+//    unit vector (ClCb, SlCb, Sb), o the place's unit vector in ecliptic
+//    coordinates and s the sine of the horizontal parallax: N, Y and the
+//    latitude's numerator are w's components. |w| >= 1 - |s|, so two places
+//    at chord distance c on the unit sphere see the Moon within
+//    2 asin(|s| c / (2 (1 - |s|))) of each other, and places that differ by at
+//    most dPhi in latitude and dTheta in longitude lie within the chord
+//    2 sqrt(sin^2(dPhi/2) + sin^2(dTheta/2)). The geocentric v itself is
+//    within asin(|s|) of every topocentric direction.
+// 2. The separation d of the test is acos |cos(dLon) cos(dLat)|; with sigma
+//    the true angle between the Moon and the Sun and b = |sin(Sun latitude)|,
+//    cos sigma - cos d = sin(Moon latitude) sin(Sun latitude) (1 - cos dLon),
+//    and (for d below 80 degrees) 1 - cos dLon <= 1 - cos d; so
+//    sin(d/2) lies between sin(sigma/2) / sqrt(1 + b) and sin(sigma/2) /
+//    sqrt(1 - b).
+// 3. The computed d differs from the exact one by far less than BoundMargin
+//    (the largest part, about 2e-6 degrees, is the square root of 1 - c^2 near
+//    d = 0) while |N|, the denominator of the latitude's arc tangent, is at
+//    least NGuard: then the cosine of the rounded longitude over N errs by at
+//    most a few 1e-11 of its value. A tile is used only when its N keep clear
+//    of 0 by that much.
+// 4. The covered part decreases strictly with the separation (beyond 2 rs
+//    too, where it is negative); so a lower bound L of the separations with
+//    rs + rm <= L or EclipseCoverage(rs, L) below the minimum by
+//    CoverageMargin (more than the rounding of two coverages) shows that no
+//    point passes, and an upper bound U below rs + rm and 2.5 with a coverage
+//    above the minimum by CoverageMargin shows that every point passes.
+// The centre of a tile is computed in double precision from the Moon's
+// values, the place's sines and cosines and the grid's sidereal time; its
+// errors (some 1e-15 radians) are covered by AngleMargin.
+//
+// The grid is taken in groups of TileWidth longitudes, in order: each tile of
+// TileWidth x TileWidth points is proven neutral, passing or stopping, or
+// split into 3 x 3 smaller tiles down to single points; then the group's
+// points are taken in the order of the full test, and the first one that is
+// not neutral gives the answer (a point left unproven is computed as the full
+// test computes it).
+
+constexpr double BoundMargin = 1e-4;    // degrees
+constexpr double AngleMargin = 1e-9;    // radians
+constexpr double CoverageMargin = 1e-3; // percent
+constexpr double NGuard = 1e-5;
+constexpr int32_t TileWidth = 9;
+
+class TEclipseGrid {
+public:
+    TEclipseGrid(const TSunMoon& p, double t, int32_t lonSteps, int32_t latSteps)
+        : P_(p), Rs_(SunRadius(p.SunDist)), Rm_(MoonRadius(p.MoonDist)),
+          Moon_(ParallaxInstant(p.MoonLon, p.MoonLat, t, p.MoonDist)), LonSteps_(lonSteps),
+          LatSteps_(latSteps), Rows_(std::min(latSteps, MaxLatSteps)), S_(Moon_.Sp),
+          AbsS_(std::fabs(Moon_.Sp)), B_(std::fabs(std::sin(p.SunLat * DegToRad)))
+    {
+        const double ls = p.SunLon * DegToRad, bs = p.SunLat * DegToRad;
+        U_[0] = std::cos(ls) * std::cos(bs);
+        U_[1] = std::sin(ls) * std::cos(bs);
+        U_[2] = std::sin(bs);
+    }
+
+    // The bounds hold for the values of a real New Moon; anything else (times
+    // far outside any calendar) goes point by point.
+    bool Usable() const
+    {
+        return std::isfinite(P_.SunLon) && std::isfinite(P_.SunLat) &&
+               std::isfinite(P_.MoonLon) && std::isfinite(P_.MoonLat) && std::isfinite(Rs_) &&
+               std::isfinite(Rm_) && Rs_ > 0.0 && Rm_ > 0.0 && AbsS_ < 0.05 && B_ < 1e-3 &&
+               std::isfinite(Moon_.ClCb) && std::isfinite(Moon_.SlCb) &&
+               std::isfinite(Moon_.Sb) && std::isfinite(Moon_.Se) && std::isfinite(Moon_.Ce) &&
+               LonSteps_ >= 0 && LonSteps_ <= MaxLonSteps && Rows_ >= 0;
+    }
+
+    bool Test()
+    {
+        // The whole grid from the geocentric Moon.
+        const double v[3] = {Moon_.ClCb, Moon_.SlCb, Moon_.Sb};
+        double L, U;
+        if (std::fabs(v[0]) - AbsS_ >= NGuard && Bounds(v, std::asin(AbsS_), L, U) && L > 0.0 &&
+            (Rs_ + Rm_ <= L || EclipseCoverage(Rs_, L) < EclipseMinCoverage - CoverageMargin))
+            return false;
+
+        const double theta0 = 15.0 * LocalSiderealTime(Moon_.T, 0.0);
+        for (int32_t i0 = 0; i0 <= LonSteps_; i0 += TileWidth) {
+            const int32_t i1 = std::min(LonSteps_, i0 + TileWidth - 1);
+            for (int32_t i = i0; i <= i1; ++i) {
+                const double theta = (theta0 + 180.0 * i / (LonSteps_ + 1)) * DegToRad;
+                Ct_[i] = std::cos(theta);
+                St_[i] = std::sin(theta);
+            }
+            for (int32_t j0 = 0; j0 <= Rows_; j0 += TileWidth)
+                Prove(i0, i1, j0, std::min(Rows_, j0 + TileWidth - 1));
+            for (int32_t i = i0; i <= i1; ++i) {
+                for (int32_t j = 0; j <= Rows_; ++j) {
+                    switch (State(i, j)) {
+                    case Neutral:
+                        continue;
+                    case Pass:
+                        return true;
+                    case Stop:
+                        return false;
+                    default:
+                        break;
+                    }
+                    const double d = Evaluate(i, j);
+                    if (d > GlobalStopSeparation)
+                        return false;
+                    if (Passes(d))
+                        return true;
+                }
+            }
+        }
+        return false;
+    }
+
+private:
+    static constexpr int32_t MaxLonSteps = 120;
+    static constexpr int32_t MaxLatSteps = 140;
+    enum TState : uint8_t { Unknown, Neutral, Pass, Stop };
+
+    uint8_t& State(int32_t i, int32_t j) { return States_[i % TileWidth][j]; }
+
+    bool Passes(double d) const { return Rs_ + Rm_ > d && CoveragePasses(Rs_, d); }
+
+    // The coverage bounds of note 4 as two separations: every d >= NoPassFrom_
+    // fails, every d <= PassUpTo_ passes the coverage test (found once).
+    void FindCoverageBounds()
+    {
+        // The separation of a coverage c by bisection on the exact formula,
+        // then checked with EclipseCoverage itself.
+        auto separationOf = [&](double c) {
+            double lo = 0.0, hi = 4.0;  // in units of rs
+            for (int n = 0; n < 60; ++n) {
+                const double u = 0.5 * (lo + hi) / 2.0;
+                const double g = std::sqrt(std::fabs(1.0 - u * u));
+                const double coverage = 200.0 / std::numbers::pi * (std::atan2(g, u) - u * g);
+                (coverage < c ? hi : lo) = 0.5 * (lo + hi);
+            }
+            return 0.5 * (lo + hi) * Rs_;
+        };
+        const double limit = EclipseMinCoverage - CoverageMargin;
+        const double need = EclipseMinCoverage + CoverageMargin;
+        const double x = separationOf(limit) * (1.0 + 1e-7);
+        NoPassFrom_ = Rs_ + Rm_;
+        if (EclipseCoverage(Rs_, x) < limit)
+            NoPassFrom_ = std::min(NoPassFrom_, x);
+        const double y = separationOf(need) * (1.0 - 1e-7);
+        PassUpTo_ = -1.0;
+        if (EclipseCoverage(Rs_, y) >= need)
+            PassUpTo_ = y;
+        HasCoverageBounds_ = true;
+    }
+
+    // What every separation between L and U (degrees) does; with noPass,
+    // whether none of them passes.
+    TState Classify(double L, double U, bool& noPass)
+    {
+        if (!HasCoverageBounds_)
+            FindCoverageBounds();
+        noPass = L > 0.0 && L >= NoPassFrom_;
+        if (L > GlobalStopSeparation)
+            return Stop;
+        if (!(U <= GlobalStopSeparation))
+            return Unknown;
+        if (noPass)
+            return Neutral;
+        if (U < Rs_ + Rm_ && U <= PassUpTo_)
+            return Pass;
+        return Unknown;
+    }
+
+    // What every place whose topocentric Moon lies within alpha radians of
+    // the direction w does.
+    TState Classify(const double w[3], double alpha, bool& noPass)
+    {
+        noPass = false;
+        double L, U;
+        return Bounds(w, alpha, L, U) ? Classify(L, U, noPass) : Unknown;
+    }
+
+    // Bounds L, U (degrees) of the separations of every place whose
+    // topocentric Moon lies within alpha radians of the direction w.
+    bool Bounds(const double w[3], double alpha, double& L, double& U) const
+    {
+        const double dot = U_[0] * w[0] + U_[1] * w[1] + U_[2] * w[2];
+        const double cx = U_[1] * w[2] - U_[2] * w[1];
+        const double cy = U_[2] * w[0] - U_[0] * w[2];
+        const double cz = U_[0] * w[1] - U_[1] * w[0];
+        const double sigma = std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot);
+        const double lo = std::max(0.0, sigma - alpha - AngleMargin);
+        const double hi = sigma + alpha + AngleMargin;
+        if (!(hi < 80.0 * DegToRad))
+            return false;
+        const double dLo = 2.0 * std::asin(std::sin(lo / 2.0) / SqrtOnePlusB_);
+        const double dHi = 2.0 * std::asin(std::min(1.0, std::sin(hi / 2.0) / SqrtOneMinusB_));
+        L = dLo * RadToDeg - BoundMargin;
+        U = dHi * RadToDeg + BoundMargin;
+        return true;
+    }
+
+    // Half the largest chord between the centre of a tile and its points,
+    // for tile extents of ei longitude and ej latitude steps, and the angle
+    // alpha of note 1 (negative: no bound).
+    double Alpha(int32_t ei, int32_t ej, double& halfChord)
+    {
+        TAlpha& a = Alphas_[ei][ej];
+        if (!a.Known) {
+            const double sinHalfTheta = std::sin(ei * 90.0 / (LonSteps_ + 1) * DegToRad);
+            const double sinHalfPhi = std::sin(ej * 90.0 / (LatSteps_ + 1) * DegToRad);
+            a.HalfChord =
+                std::sqrt(sinHalfTheta * sinHalfTheta + sinHalfPhi * sinHalfPhi) * (1.0 + 1e-12);
+            const double x = AbsS_ * a.HalfChord / (1.0 - AbsS_);
+            a.Alpha = x < 1.0 ? 2.0 * std::asin(x) : -1.0;
+            a.Known = true;
+        }
+        halfChord = a.HalfChord;
+        return a.Alpha;
+    }
+
+    // Marks the tile i0..i1 x j0..j1, or its parts.
+    void Prove(int32_t i0, int32_t i1, int32_t j0, int32_t j1)
+    {
+        const int32_t ic = (i0 + i1) / 2;
+        const int32_t jc = (j0 + j1) / 2;
+        const int32_t ei = std::max(ic - i0, i1 - ic);
+        const int32_t ej = std::max(jc - j0, j1 - jc);
+
+        // The place's unit vector and the direction of the Moon from there.
+        if (!HasRow_[jc]) {
+            const double phi = (-90.0 + 180.0 * jc / (LatSteps_ + 1)) * DegToRad;
+            Cf_[jc] = std::cos(phi);
+            Sf_[jc] = std::sin(phi);
+            HasRow_[jc] = true;
+        }
+        const double cf = Cf_[jc], sf = Sf_[jc];
+        const double ct = Ct_[ic], st = St_[ic];
+        const double se = Moon_.Se, ce = Moon_.Ce;
+        const double w[3] = {Moon_.ClCb - S_ * (cf * ct),
+                             Moon_.SlCb - S_ * (sf * se + cf * ce * st),
+                             Moon_.Sb - S_ * (sf * ce - cf * se * st)};
+        double halfChord;
+        const double alpha = Alpha(ei, ej, halfChord);
+        TState state = Unknown;
+        bool noPass = false;
+        if (alpha >= 0.0 && std::fabs(w[0]) - 2.0 * AbsS_ * halfChord >= NGuard)
+            state = Classify(w, alpha, noPass);
+        if (state != Unknown || (ei == 0 && ej == 0)) {
+            for (int32_t i = i0; i <= i1; ++i)
+                for (int32_t j = j0; j <= j1; ++j)
+                    State(i, j) = state;
+            return;
+        }
+        const int32_t wi = i1 - i0 + 1, wj = j1 - j0 + 1;
+        for (int32_t a = 0; a < 3; ++a) {
+            const int32_t si0 = i0 + wi * a / 3, si1 = i0 + wi * (a + 1) / 3 - 1;
+            for (int32_t b = 0; b < 3 && si1 >= si0; ++b) {
+                const int32_t sj0 = j0 + wj * b / 3, sj1 = j0 + wj * (b + 1) / 3 - 1;
+                if (sj1 >= sj0)
+                    Prove(si0, si1, sj0, sj1);
+            }
+        }
+    }
+
+    const TParallaxLongitude& Sky(int32_t i)
+    {
+        if (!HasSky_[i]) {
+            Sky_[i] = ParallaxLongitude(Moon_, 180.0 * i / (LonSteps_ + 1));
+            HasSky_[i] = true;
+        }
+        return Sky_[i];
+    }
+
+    const TParallaxLatitude& Place(int32_t j)
+    {
+        if (!HasPlace_[j]) {
+            Place_[j] = ParallaxLatitude(Moon_, -90.0 + 180.0 * j / (LatSteps_ + 1));
+            HasPlace_[j] = true;
+        }
+        return Place_[j];
+    }
+
+    // The grid point's separation as the full test computes it.
+    double Evaluate(int32_t i, int32_t j)
+    {
+        double lmTopo, bmTopo;
+        GridTopocentric(Moon_, Place(j), Sky(i), lmTopo, bmTopo);
+        return Separation(P_.SunLon, P_.SunLat, lmTopo, bmTopo);
+    }
+
+    const TSunMoon& P_;
+    const double Rs_, Rm_;
+    const TParallaxInstant Moon_;
+    const int32_t LonSteps_, LatSteps_, Rows_;
+    const double S_, AbsS_, B_;
+    const double SqrtOnePlusB_ = std::sqrt(1.0 + B_), SqrtOneMinusB_ = std::sqrt(1.0 - B_);
+    double U_[3];
+    bool HasCoverageBounds_ = false;
+    double NoPassFrom_ = 0.0, PassUpTo_ = -1.0;
+    struct TAlpha {
+        bool Known = false;
+        double HalfChord = 0.0, Alpha = 0.0;
+    };
+    TAlpha Alphas_[TileWidth / 2 + 1][TileWidth / 2 + 1];
+    double Cf_[MaxLatSteps + 1], Sf_[MaxLatSteps + 1];
+    bool HasRow_[MaxLatSteps + 1] = {};
+    double Ct_[MaxLonSteps + 1], St_[MaxLonSteps + 1];
+    TParallaxLongitude Sky_[MaxLonSteps + 1];
+    bool HasSky_[MaxLonSteps + 1] = {};
+    TParallaxLatitude Place_[MaxLatSteps + 1];
+    bool HasPlace_[MaxLatSteps + 1] = {};
+    uint8_t States_[TileWidth][MaxLatSteps + 1];
+};
+
+// Mode 1: the result of GlobalEclipseTestInFull, with the bounds above.
+bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps)
+{
+    const TSunMoon p = SunMoonAt(t);
+    if (EclipseShortcuts) {
+        TEclipseGrid grid(p, t, lonSteps, latSteps);
+        if (grid.Usable())
+            return grid.Test();
+    }
+    return GlobalEclipseTestInFull(p, t, lonSteps, latSteps);
+}
+
 // ---- Memory of the search ------------------------------------------------
 // The outcome of SolarEclipseTest and the result of RefineConjunction for the
 // estimated New Moon of one lunation, kept with the exact time they were
@@ -163,7 +493,7 @@ struct TLunationMemory {
     uint32_t RefinedKey = 0;   // settings of the drivers
     double Refined = 0.0;      // RefineConjunction(time)
     bool HasTest = false;
-    uint32_t TestKey = 0;      // settings of the drivers and of the test
+    uint64_t TestKey = 0;      // settings of the drivers and of the test
     uint64_t LatitudeBits = 0; // the place (mode 0 only)
     uint64_t LongitudeBits = 0;
     bool Passed = false;       // SolarEclipseTest(time, place)
@@ -218,8 +548,9 @@ double RememberedRefinement(int64_t lunation, double t)
 bool RememberedEclipseTest(int64_t lunation, double t, double latitude, double longitude)
 {
     TLunationMemory& m = MemoryOf(lunation, t);
-    const uint32_t key = DriverSettingsKey() | static_cast<uint32_t>(EclipseSearchMode) << 16 |
-                         static_cast<uint32_t>(EclipseMinCoverage) << 24;
+    const uint64_t key = DriverSettingsKey() | static_cast<uint64_t>(EclipseSearchMode) << 16 |
+                         static_cast<uint64_t>(EclipseMinCoverage) << 24 |
+                         static_cast<uint64_t>(EclipseShortcuts) << 32;
     // Only the test at the chart's place depends on the place.
     const bool local = EclipseSearchMode == 0;
     const uint64_t latBits = local ? std::bit_cast<uint64_t>(latitude) : 0;
@@ -341,6 +672,17 @@ double EclipseCoverage(double sunRadius, double separation)
     const double theta = ArcTanXY(g, d / 2.0);
     return static_cast<double>(2.0 * (rs * rs * theta - g * d / 2.0) / (PiExt * rs * rs) *
                                100.0L);
+}
+
+bool EclipseShortcuts = true;
+
+bool SolarEclipseTestInFull(double t, double latitude, double longitude)
+{
+    const bool shortcuts = EclipseShortcuts;
+    EclipseShortcuts = false;
+    const bool passed = SolarEclipseTest(t, latitude, longitude);
+    EclipseShortcuts = shortcuts;
+    return passed;
 }
 
 bool SolarEclipseTest(double t, double latitude, double longitude)

@@ -56,7 +56,20 @@ double EclipseCoverage(double sunRadius, double separation);
 // 0 up to below 180; any other mode false. EclipseMinCoverage of 95 or more
 // selects the finer grids (n = 18 instants each side, 120 x 140 grid steps;
 // below it 9 and 60 x 70).
+// Mode 1 passes over grid points that bounds of the parallax prove unable to
+// change the outcome; the result is always that of visiting every point in
+// order (SolarEclipseTestInFull).
 bool SolarEclipseTest(double t, double latitude, double longitude);
+
+// ---- The searches without their shortcuts ---------------------------------
+// True (the default): SolarEclipseTest uses its bounds and FindSolarEclipses
+// returns at once for a chart time without a lunation count. False: both do
+// all the work their results are defined by, for tests and tools that show
+// the results equal. Module-wide, under the engine lock.
+extern bool EclipseShortcuts;
+
+// SolarEclipseTest with EclipseShortcuts false.
+bool SolarEclipseTestInFull(double t, double latitude, double longitude);
 
 // The solar eclipses around chart time T: searches EclipseSearchWindow
 // lunations backward and forward (set first to 5000 for EclipseSearchMode 0,
