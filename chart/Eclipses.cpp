@@ -568,17 +568,41 @@ bool RememberedEclipseTest(int64_t lunation, double t, double latitude, double l
 
 } // namespace
 
+namespace {
+
+// Beyond 2^53 lunations (some 10^14 years; a chart time no calendar date
+// reaches, but a typed time of day can) a lunation count is no longer formed:
+// LunationAfter holds it at that bound.
+constexpr double LunationBound = 9007199254740992.0;  // 2^53
+
+double MeanLunationCount(double T)
+{
+    return 12.3685 * T / (365.2558 * OneDayInCenturies);
+}
+
+// False for a time that is no number, infinite, or beyond LunationBound
+// lunations. The search over such a time finds nothing: its estimated New
+// Moons are no numbers (the secular terms overflow or meet inf - inf), so that
+// no separation overlaps or stops the grid, or they lie beyond 10^27
+// centuries, where the Sun's series distance is above 10^80 AU and the Moon
+// stands some 90 degrees from the Sun (the tests compare the full search over
+// such times).
+bool HasLunationCount(double T)
+{
+    return std::fabs(MeanLunationCount(T)) <= LunationBound;
+}
+
+} // namespace
+
 int64_t LunationAfter(double T)
 {
-    // Beyond 2^53 lunations (some 10^14 years; a chart time no calendar date
-    // reaches, but a typed time of day can) the count is held at that bound,
-    // and a time that is no number counts as lunation 0, so that the count
-    // and the searches' k0 +- window stay well inside 64-bit integers.
-    constexpr double Bound = 9007199254740992.0;  // 2^53
-    double kMean = 12.3685 * T / (365.2558 * OneDayInCenturies);
+    // Beyond the bound the count is held at it, and a time that is no number
+    // counts as lunation 0, so that the count and the searches' k0 +- window
+    // stay well inside 64-bit integers.
+    double kMean = MeanLunationCount(T);
     if (std::isnan(kMean))
         kMean = 0.0;
-    kMean = std::clamp(kMean, -Bound, Bound);
+    kMean = std::clamp(kMean, -LunationBound, LunationBound);
     if (kMean < 0.0)
         kMean = kMean - 1.0;
     return static_cast<int64_t>(kMean) + 1;
@@ -707,6 +731,8 @@ void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, 
         EclipseSearchWindow = 200;
     else
         return; // no New Moon is an eclipse: nothing is found either way
+    if (EclipseShortcuts && !HasLunationCount(T))
+        return; // what the search over all its lunations finds: nothing
     const int64_t W = EclipseSearchWindow;
     const int64_t k0 = LunationAfter(T);
     BeginSearch();

@@ -79,7 +79,9 @@ bool SolarEclipseTestInFull(double t, double latitude, double longitude);
 // Returned: prevMoonLon, prevT    the Moon's longitude at, and the refined
 //                                 time of, the last eclipse at or before T
 //           nextMoonLon, nextT    the same for the first eclipse at or after T
-// A direction that finds no eclipse leaves its two outputs unwritten.
+// A direction that finds no eclipse leaves its two outputs unwritten. A chart
+// time that is no number, infinite, or so far off that LunationAfter holds
+// its count at 2^53 finds no eclipse; the search then returns at once.
 // PrenatalNewMoon and FindSolarEclipses remember, per lunation, the outcome of
 // SolarEclipseTest and the refined time they computed for an estimated New
 // Moon, with the exact time and the settings they were computed with
