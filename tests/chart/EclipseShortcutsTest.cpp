@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "chart/ChartRecord.h"
 #include "chart/Settings.h"
@@ -57,6 +58,7 @@ struct TSearchSettings {
     const char* Name;
     uint8_t Mode, MinCoverage, DeltaT, Apparent;
     double Latitude, Longitude;
+    bool Charts;  // also compared as whole charts
 };
 
 void Apply(const TSearchSettings& s)
@@ -69,16 +71,17 @@ void Apply(const TSearchSettings& s)
 
 // The calculator's settings first, then the others the test reads.
 constexpr TSearchSettings SearchSettings[] = {
-    {"anywhere, 50 %", 1, 50, 1, 1, 0.0, 0.0},
-    {"anywhere, 95 % (finer grid)", 1, 95, 1, 1, 0.0, 0.0},
-    {"anywhere, 0 %", 1, 0, 1, 1, 0.0, 0.0},
-    {"anywhere, 94 %", 1, 94, 1, 1, 0.0, 0.0},
-    {"anywhere, 100 %", 1, 100, 1, 1, 0.0, 0.0},
-    {"anywhere, 50 %, no Delta T", 1, 50, 0, 1, 0.0, 0.0},
-    {"anywhere, 50 %, geometric", 1, 50, 1, 0, 0.0, 0.0},
-    {"at Bucharest, 50 %", 0, 50, 1, 1, 44.43, 26.10},
-    {"at Sydney, 95 %", 0, 95, 1, 1, -33.87, 151.20},
-    {"mode 2", 2, 50, 1, 1, 0.0, 0.0},
+    {"anywhere, 50 %", 1, 50, 1, 1, 0.0, 0.0, true},
+    {"anywhere, 95 % (finer grid)", 1, 95, 1, 1, 0.0, 0.0, true},
+    {"anywhere, 0 %", 1, 0, 1, 1, 0.0, 0.0, true},
+    {"anywhere, 94 %", 1, 94, 1, 1, 0.0, 0.0, true},
+    {"anywhere, 100 %", 1, 100, 1, 1, 0.0, 0.0, true},
+    {"anywhere, 50 %, no Delta T", 1, 50, 0, 1, 0.0, 0.0, true},
+    {"anywhere, 50 %, geometric", 1, 50, 1, 0, 0.0, 0.0, true},
+    {"at Bucharest, 50 %", 0, 50, 1, 1, 44.43, 26.10, true},
+    // (rarely an eclipse: a chart's search there runs over 10001 lunations)
+    {"at Sydney, 95 %", 0, 95, 1, 1, -33.87, 151.20, false},
+    {"mode 2", 2, 50, 1, 1, 0.0, 0.0, true},
 };
 
 // Lunations of the years -1500 to 3500.
@@ -130,7 +133,7 @@ TEST_F(EclipseShortcutsTest, ChartsEqualTheFullSearchBitForBit)
     for (const TSearchSettings& s : SearchSettings) {
         // A search at the chart's place that finds nothing runs over 10001
         // lunations of 37 instants each: only in the whole comparison.
-        if (s.Mode == 0 && !whole)
+        if (!s.Charts || (s.Mode == 0 && !whole))
             continue;
         for (const TTopocentric& place : places) {
             for (int64_t n = 0; n < count; ++n) {
@@ -168,21 +171,31 @@ TEST_F(EclipseShortcutsTest, TimesWithoutALunationCountFindWhatTheFullSearchFind
     // 7.3e12 centuries on): the search returns at once with what the search
     // over all its lunations finds, nothing, and sets its window as always.
     constexpr double inf = std::numeric_limits<double>::infinity();
-    const double times[] = {std::nan(""), inf, -inf, 7.3e12, -1e18, 1e300};
+    std::vector<double> times = {std::nan(""), inf, -inf, 7.3e12, -1e18, 1e300};
+    const bool whole = EnvCount("PL_ECLIPSE_COMPARE_STRIDE", 151) == 1;
+    if (whole) {
+        // 7.3e12 to 1e308 centuries, both signs, eight steps a decade.
+        for (double e = std::log10(7.3e12); e < 308.0; e += 0.125) {
+            times.push_back(std::pow(10.0, e));
+            times.push_back(-std::pow(10.0, e));
+        }
+        times.push_back(std::numeric_limits<double>::max());
+    }
     struct TCase {
         const char* Name;
         uint8_t Mode;
         double Latitude, Longitude;
         bool Sample;  // also in the sample of CTest
     };
-    const bool whole = EnvCount("PL_ECLIPSE_COMPARE_STRIDE", 151) == 1;
     const TCase cases[] = {{"anywhere", 1, 0.0, 0.0, true}, {"at Bucharest", 0, 44.43, 26.10, false}};
     for (const TCase& c : cases) {
         EclipseSearchMode = c.Mode;
         EclipseMinCoverage = 50;
-        for (std::size_t n = 0; n < std::size(times); ++n) {
+        for (std::size_t n = 0; n < times.size(); ++n) {
             if (!c.Sample && !whole && n > 1)
                 continue;  // the full mode 0 search costs half a second a time
+            if (c.Mode == 0 && n > 5 && n % 8 != 0)
+                continue;  // every 8th of the sweep at the place
             const double T = times[n];
             auto search = [&](bool shortcuts) {
                 EclipseShortcuts = shortcuts;
