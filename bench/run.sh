@@ -33,7 +33,8 @@ for b in data["benchmarks"]:
 print(f"{'benchmark':44} {'median':>12}  notes")
 for name, b in rows.items():
     t, unit = b["real_time"], b["time_unit"]
-    notes = "  ".join(f"{k}={b[k]:.0f}" for k in ("bytes_per_session", "page_bytes") if k in b)
+    notes = "  ".join(f"{k}={b[k]:.0f}" for k in ("bytes_per_session", "page_bytes", "moments",
+                      "p50_us", "p90_us", "p99_us", "p999_us", "slowest_median_us") if k in b)
     print(f"{name:44} {t:9.2f} {unit:>2}  {notes}")
 print(f"({sys.argv[2]} cores; {data['context'].get('mhz_per_cpu', '?')} MHz)")
 PY

@@ -165,7 +165,7 @@ bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int3
 //    cos sigma - cos d = sin(Moon latitude) sin(Sun latitude) (1 - cos dLon),
 //    and (for d below 80 degrees) 1 - cos dLon <= 1 - cos d; so
 //    sin(d/2) lies between sin(sigma/2) / sqrt(1 + b) and sin(sigma/2) /
-//    sqrt(1 - b).
+//    sqrt(1 - b), and d between sigma (1 - b) and sigma (1 + 2 b).
 // 3. The computed d differs from the exact one by far less than BoundMargin
 //    (the largest part, about 2e-6 degrees, is the square root of 1 - c^2 near
 //    d = 0) while |N|, the denominator of the latitude's arc tangent, is at
@@ -341,10 +341,10 @@ private:
         const double hi = sigma + alpha + AngleMargin;
         if (!(hi < 80.0 * DegToRad))
             return false;
-        const double dLo = 2.0 * std::asin(std::sin(lo / 2.0) / SqrtOnePlusB_);
-        const double dHi = 2.0 * std::asin(std::min(1.0, std::sin(hi / 2.0) / SqrtOneMinusB_));
-        L = dLo * RadToDeg - BoundMargin;
-        U = dHi * RadToDeg + BoundMargin;
+        // Note 2 with y = sigma / 2 <= 40 degrees: the derivative of
+        // asin(sin y / sqrt(1 +- b)) lies between 1 - 0.86 b and 1 + 1.71 b.
+        L = lo * (1.0 - B_) * RadToDeg - BoundMargin;
+        U = hi * (1.0 + 2.0 * B_) * RadToDeg + BoundMargin;
         return true;
     }
 
@@ -442,7 +442,6 @@ private:
     const TParallaxInstant Moon_;
     const int32_t LonSteps_, LatSteps_, Rows_;
     const double S_, AbsS_, B_;
-    const double SqrtOnePlusB_ = std::sqrt(1.0 + B_), SqrtOneMinusB_ = std::sqrt(1.0 - B_);
     double U_[3];
     bool HasCoverageBounds_ = false;
     double NoPassFrom_ = 0.0, PassUpTo_ = -1.0;
@@ -492,6 +491,9 @@ struct TLunationMemory {
     bool HasRefined = false;
     uint32_t RefinedKey = 0;   // settings of the drivers
     double Refined = 0.0;      // RefineConjunction(time)
+    bool HasMoonLon = false;
+    uint32_t MoonLonKey = 0;   // settings of the drivers
+    double MoonLon = 0.0;      // the Moon's longitude at Refined
     bool HasTest = false;
     uint64_t TestKey = 0;      // settings of the drivers and of the test
     uint64_t LatitudeBits = 0; // the place (mode 0 only)
@@ -543,6 +545,20 @@ double RememberedRefinement(int64_t lunation, double t)
         m.HasRefined = true;
     }
     return m.Refined;
+}
+
+// The Moon's longitude at RememberedRefinement(lunation, t).
+double RememberedMoonLongitude(int64_t lunation, double t)
+{
+    const double refined = RememberedRefinement(lunation, t);
+    TLunationMemory& m = MemoryOf(lunation, t);
+    const uint32_t key = DriverSettingsKey();
+    if (!m.HasMoonLon || m.MoonLonKey != key) {
+        m.MoonLon = MoonLongitudeAt(refined);
+        m.MoonLonKey = key;
+        m.HasMoonLon = true;
+    }
+    return m.MoonLon;
 }
 
 bool RememberedEclipseTest(int64_t lunation, double t, double latitude, double longitude)
@@ -656,27 +672,25 @@ double PrenatalNewMoon(double& time, double T)
 {
     BeginSearch();
     const int64_t k0 = LunationAfter(T);
-    double tj[4];
-    for (int32_t j = -2; j <= 1; ++j)
-        tj[j + 2] = RememberedRefinement(k0 + j, LunationTime(k0 + j, T));
+    double estimate[4], tj[4];
+    for (int32_t j = -2; j <= 1; ++j) {
+        estimate[j + 2] = LunationTime(k0 + j, T);
+        tj[j + 2] = RememberedRefinement(k0 + j, estimate[j + 2]);
+    }
 
-    double chosen = T;
-    bool found = false;
-    for (double t : tj) {
-        if (std::fabs(T - t) < NewMoonNearness) {
-            chosen = t;
-            found = true;
-            break;
-        }
+    int chosen = -1; // index into tj, or T itself
+    for (int k = 0; k < 4 && chosen < 0; ++k)
+        if (std::fabs(T - tj[k]) < NewMoonNearness)
+            chosen = k;
+    for (int k = 0; chosen < 0 && k < 3; ++k)
+        if (tj[k] <= T && T < tj[k + 1])
+            chosen = k;
+    if (chosen < 0) {
+        time = T;
+        return MoonLongitudeAt(T);
     }
-    for (int k = 0; !found && k < 3; ++k) {
-        if (tj[k] <= T && T < tj[k + 1]) {
-            chosen = tj[k];
-            found = true;
-        }
-    }
-    time = chosen;
-    return MoonLongitudeAt(chosen);
+    time = tj[chosen];
+    return RememberedMoonLongitude(k0 + chosen - 2, estimate[chosen]);
 }
 
 double EclipseAscendant(double t, double latitude, double longitude)
@@ -740,37 +754,31 @@ void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, 
     // Refined time of the eclipse of lunation k0 + offset, or false. The
     // lunations -1 and 0, which both directions test, and every lunation of
     // the other pass of the same chart come from the search's memory.
-    auto eclipseAt = [&](int64_t offset, double& tr) -> bool {
+    auto eclipseAt = [&](int64_t offset, double& t, double& tr) -> bool {
         const int64_t k = k0 + offset;
-        const double t = LunationTime(k, T);
+        t = LunationTime(k, T);
         if (!RememberedEclipseTest(k, t, latitude, longitude))
             return false;
         tr = RememberedRefinement(k, t);
         return true;
     };
 
-    bool foundPrev = false;
     for (int64_t offset = 0; offset >= -W; --offset) {
-        double tr;
-        if (eclipseAt(offset, tr) && tr <= T) {
+        double t, tr;
+        if (eclipseAt(offset, t, tr) && tr <= T) {
             prevT = tr;
-            foundPrev = true;
+            prevMoonLon = RememberedMoonLongitude(k0 + offset, t);
             break;
         }
     }
-    bool foundNext = false;
     for (int64_t offset = -1; offset <= W; ++offset) {
-        double tr;
-        if (eclipseAt(offset, tr) && tr >= T) {
+        double t, tr;
+        if (eclipseAt(offset, t, tr) && tr >= T) {
             nextT = tr;
-            foundNext = true;
+            nextMoonLon = RememberedMoonLongitude(k0 + offset, t);
             break;
         }
     }
-    if (foundPrev)
-        prevMoonLon = MoonLongitudeAt(prevT);
-    if (foundNext)
-        nextMoonLon = MoonLongitudeAt(nextT);
 }
 
 // The parallax of TopocentricEcliptic, split by what each value depends on.

@@ -83,8 +83,8 @@ bool SolarEclipseTestInFull(double t, double latitude, double longitude);
 // time that is no number, infinite, or so far off that LunationAfter holds
 // its count at 2^53 finds no eclipse; the search then returns at once.
 // PrenatalNewMoon and FindSolarEclipses remember, per lunation, the outcome of
-// SolarEclipseTest and the refined time they computed for an estimated New
-// Moon, with the exact time and the settings they were computed with
+// SolarEclipseTest, the refined time they computed for an estimated New
+// Moon and the Moon's longitude at that time, with the exact time and the settings they were computed with
 // (DeltaTMode, ApparentPositionMode, EclipseSearchMode, EclipseMinCoverage,
 // the place in mode 0); a lunation met again by the same or one of the next
 // few searches (the other direction, the New Moon choice, the second pass of a
