@@ -535,16 +535,25 @@ uint32_t DriverSettingsKey()
     return static_cast<uint32_t>(DeltaTMode) | static_cast<uint32_t>(ApparentPositionMode) << 8;
 }
 
+// A remembered value that depends on the drivers' settings: computed anew
+// unless it is there for the settings in force.
+template <class TCompute>
+double DriverValue(bool& has, uint32_t& key, double& value, TCompute compute)
+{
+    const uint32_t now = DriverSettingsKey();
+    if (!has || key != now) {
+        value = compute();
+        key = now;
+        has = true;
+    }
+    return value;
+}
+
 double RememberedRefinement(int64_t lunation, double t)
 {
     TLunationMemory& m = MemoryOf(lunation, t);
-    const uint32_t key = DriverSettingsKey();
-    if (!m.HasRefined || m.RefinedKey != key) {
-        m.Refined = RefineConjunction(t);
-        m.RefinedKey = key;
-        m.HasRefined = true;
-    }
-    return m.Refined;
+    return DriverValue(m.HasRefined, m.RefinedKey, m.Refined,
+                       [t] { return RefineConjunction(t); });
 }
 
 // The Moon's longitude at RememberedRefinement(lunation, t).
@@ -552,13 +561,8 @@ double RememberedMoonLongitude(int64_t lunation, double t)
 {
     const double refined = RememberedRefinement(lunation, t);
     TLunationMemory& m = MemoryOf(lunation, t);
-    const uint32_t key = DriverSettingsKey();
-    if (!m.HasMoonLon || m.MoonLonKey != key) {
-        m.MoonLon = MoonLongitudeAt(refined);
-        m.MoonLonKey = key;
-        m.HasMoonLon = true;
-    }
-    return m.MoonLon;
+    return DriverValue(m.HasMoonLon, m.MoonLonKey, m.MoonLon,
+                       [refined] { return MoonLongitudeAt(refined); });
 }
 
 bool RememberedEclipseTest(int64_t lunation, double t, double latitude, double longitude)
