@@ -14,6 +14,7 @@
 #include "foundation/Calendar.h"
 
 #include "chart/ChartDriver.h"
+#include "chart/Eclipses.h"
 #include "chart/Settings.h"
 
 namespace {
@@ -60,11 +61,15 @@ void BM_ComputeChartWithoutSearches(benchmark::State& state) { CalculatorCharts(
 BENCHMARK(BM_ComputeChartWithoutSearches)->Unit(benchmark::kMicrosecond);
 
 // The calculator's chart of a typed time of day that no clock shows (the
-// chart time is then beyond any lunation count).
+// chart time is then beyond any lunation count); the search's memory is
+// emptied before each chart, as a first chart of that moment.
 void BM_ComputeChartAbsurdTime(benchmark::State& state) {
     for (auto _ : state) {
         TChartRecord r = CalculatorRecord({2006, 1, 1, 1e300, 0.0});
         TChartBusyLock lock;
+        state.PauseTiming();
+        ForgetEclipseSearches();
+        state.ResumeTiming();
         HouseSystem = 0;
         TopocentricMode = 0;
         ComputeChart(r, 0, 1);
@@ -75,8 +80,9 @@ BENCHMARK(BM_ComputeChartAbsurdTime)->Unit(benchmark::kMicrosecond);
 
 // The spread of the calculator's chart over 1900..2100: one chart every
 // 5 days and 7 hours (13,915 moments, the time of day moving through the
-// day), each timed on its own; then the 20 slowest moments again, five
-// times each, and their median times. Counters: the percentiles of the
+// day), each timed on its own as a first chart of its moment (the search's
+// memory emptied before it); then the 20 slowest moments again, five times
+// each, and their median times. Counters: the percentiles of the
 // single timings (microseconds) and the slowest moment's median.
 void BM_ComputeChartOver1900To2100(benchmark::State& state) {
     struct TTimed { double us; double t; };
@@ -85,13 +91,12 @@ void BM_ComputeChartOver1900To2100(benchmark::State& state) {
         double hours, hms;
         TToCalendar(T, y, mo, d, hours, hms);
         TChartRecord r = CalculatorRecord({y, mo, d, hms, 0.0});
+        TChartBusyLock lock;
+        ForgetEclipseSearches();
         const auto start = std::chrono::steady_clock::now();
-        {
-            TChartBusyLock lock;
-            HouseSystem = 0;
-            TopocentricMode = 0;
-            ComputeChart(r, 0, 1);
-        }
+        HouseSystem = 0;
+        TopocentricMode = 0;
+        ComputeChart(r, 0, 1);
         benchmark::DoNotOptimize(r.Longitude.data());
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
                                                          start).count();
