@@ -182,7 +182,9 @@ bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int3
 // values, the place's sines and cosines and the grid's sidereal time; its
 // errors (some 1e-15 radians) are covered by AngleMargin.
 //
-// The grid is taken in groups of TileWidth longitudes, in order: each tile of
+// The grid is taken in groups of TileWidth longitudes, in order (3 for the
+// grid of 61 x 71 points, 27 for the finer one: the fastest over the
+// lunations of 1900 to 2100): each tile of
 // TileWidth x TileWidth points is proven neutral, passing or stopping, or
 // split into 3 x 3 smaller tiles down to single points; then the group's
 // points are taken in the order of the full test, and the first one that is
@@ -193,7 +195,7 @@ constexpr double BoundMargin = 1e-4;    // degrees
 constexpr double AngleMargin = 1e-9;    // radians
 constexpr double CoverageMargin = 1e-3; // percent
 constexpr double NGuard = 1e-5;
-constexpr int32_t TileWidth = 9;
+constexpr int32_t MaxTileWidth = 27;
 
 class TEclipseGrid {
 public:
@@ -231,15 +233,15 @@ public:
             return false;
 
         const double theta0 = 15.0 * LocalSiderealTime(Moon_.T, 0.0);
-        for (int32_t i0 = 0; i0 <= LonSteps_; i0 += TileWidth) {
-            const int32_t i1 = std::min(LonSteps_, i0 + TileWidth - 1);
+        for (int32_t i0 = 0; i0 <= LonSteps_; i0 += TileWidth_) {
+            const int32_t i1 = std::min(LonSteps_, i0 + TileWidth_ - 1);
             for (int32_t i = i0; i <= i1; ++i) {
                 const double theta = (theta0 + 180.0 * i / (LonSteps_ + 1)) * DegToRad;
                 Ct_[i] = std::cos(theta);
                 St_[i] = std::sin(theta);
             }
-            for (int32_t j0 = 0; j0 <= Rows_; j0 += TileWidth)
-                Prove(i0, i1, j0, std::min(Rows_, j0 + TileWidth - 1));
+            for (int32_t j0 = 0; j0 <= Rows_; j0 += TileWidth_)
+                Prove(i0, i1, j0, std::min(Rows_, j0 + TileWidth_ - 1));
             for (int32_t i = i0; i <= i1; ++i) {
                 for (int32_t j = 0; j <= Rows_; ++j) {
                     switch (State(i, j)) {
@@ -268,7 +270,7 @@ private:
     static constexpr int32_t MaxLatSteps = 140;
     enum TState : uint8_t { Unknown, Neutral, Pass, Stop };
 
-    uint8_t& State(int32_t i, int32_t j) { return States_[i % TileWidth][j]; }
+    uint8_t& State(int32_t i, int32_t j) { return States_[i % TileWidth_][j]; }
 
     bool Passes(double d) const { return Rs_ + Rm_ > d && CoveragePasses(Rs_, d); }
 
@@ -441,6 +443,7 @@ private:
     const double Rs_, Rm_;
     const TParallaxInstant Moon_;
     const int32_t LonSteps_, LatSteps_, Rows_;
+    const int32_t TileWidth_ = LonSteps_ >= 120 ? MaxTileWidth : 3;
     const double S_, AbsS_, B_;
     double U_[3];
     bool HasCoverageBounds_ = false;
@@ -449,7 +452,7 @@ private:
         bool Known = false;
         double HalfChord = 0.0, Alpha = 0.0;
     };
-    TAlpha Alphas_[TileWidth / 2 + 1][TileWidth / 2 + 1];
+    TAlpha Alphas_[MaxTileWidth / 2 + 1][MaxTileWidth / 2 + 1];
     double Cf_[MaxLatSteps + 1], Sf_[MaxLatSteps + 1];
     bool HasRow_[MaxLatSteps + 1] = {};
     double Ct_[MaxLonSteps + 1], St_[MaxLonSteps + 1];
@@ -457,7 +460,7 @@ private:
     bool HasSky_[MaxLonSteps + 1] = {};
     TParallaxLatitude Place_[MaxLatSteps + 1];
     bool HasPlace_[MaxLatSteps + 1] = {};
-    uint8_t States_[TileWidth][MaxLatSteps + 1];
+    uint8_t States_[MaxTileWidth][MaxLatSteps + 1];
 };
 
 // Mode 1: the result of GlobalEclipseTestInFull, with the bounds above.
