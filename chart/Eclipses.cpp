@@ -167,11 +167,13 @@ bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int3
 //    sin(d/2) lies between sin(sigma/2) / sqrt(1 + b) and sin(sigma/2) /
 //    sqrt(1 - b), and d between sigma (1 - b) and sigma (1 + 2 b).
 // 3. The computed d differs from the exact one by far less than BoundMargin
-//    (the largest part, about 2e-6 degrees, is the square root of 1 - c^2 near
-//    d = 0) while |N|, the denominator of the latitude's arc tangent, is at
-//    least NGuard: then the cosine of the rounded longitude over N errs by at
-//    most a few 1e-11 of its value. A tile is used only when its N keep clear
-//    of 0 by that much.
+//    (each component, sine, cosine and arc tangent errs by about a unit in
+//    the last place; the largest effect, about 2e-6 degrees, is the square
+//    root of 1 - c^2 near d = 0) while |N|, the denominator of the latitude's
+//    arc tangent, is at least NGuard: then the cosine of the rounded longitude
+//    over N errs by at most some 2e-10 of its value, and the latitude by less
+//    than 1e-9 degrees. A tile is used only when the N of all its points keep
+//    clear of 0 by that much (|N| moves by at most |s| times the chord).
 // 4. The covered part decreases strictly with the separation (beyond 2 rs
 //    too, where it is negative); so a lower bound L of the separations with
 //    rs + rm <= L or EclipseCoverage(rs, L) below the minimum by
