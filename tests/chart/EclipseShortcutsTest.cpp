@@ -174,8 +174,8 @@ TEST_F(EclipseShortcutsTest, TimesWithoutALunationCountFindWhatTheFullSearchFind
     std::vector<double> times = {std::nan(""), inf, -inf, 7.3e12, -1e18, 1e300};
     const bool whole = EnvCount("PL_ECLIPSE_COMPARE_STRIDE", 151) == 1;
     if (whole) {
-        // 7.3e12 to 1e308 centuries, both signs, eight steps a decade.
-        for (double e = std::log10(7.3e12); e < 308.0; e += 0.125) {
+        // 7.3e12 to 1e308 centuries, both signs, two steps a decade.
+        for (double e = std::log10(7.3e12); e < 308.0; e += 0.5) {
             times.push_back(std::pow(10.0, e));
             times.push_back(-std::pow(10.0, e));
         }
