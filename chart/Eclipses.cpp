@@ -305,18 +305,16 @@ private:
         HasCoverageBounds_ = true;
     }
 
-    // What every separation between L and U (degrees) does; with noPass,
-    // whether none of them passes.
-    TState Classify(double L, double U, bool& noPass)
+    // What every separation between L and U (degrees) does.
+    TState Classify(double L, double U)
     {
         if (!HasCoverageBounds_)
             FindCoverageBounds();
-        noPass = L > 0.0 && L >= NoPassFrom_;
         if (L > GlobalStopSeparation)
             return Stop;
         if (!(U <= GlobalStopSeparation))
             return Unknown;
-        if (noPass)
+        if (L > 0.0 && L >= NoPassFrom_)
             return Neutral;
         if (U < Rs_ + Rm_ && U <= PassUpTo_)
             return Pass;
@@ -325,11 +323,10 @@ private:
 
     // What every place whose topocentric Moon lies within alpha radians of
     // the direction w does.
-    TState Classify(const double w[3], double alpha, bool& noPass)
+    TState Classify(const double w[3], double alpha)
     {
-        noPass = false;
         double L, U;
-        return Bounds(w, alpha, L, U) ? Classify(L, U, noPass) : Unknown;
+        return Bounds(w, alpha, L, U) ? Classify(L, U) : Unknown;
     }
 
     // Bounds L, U (degrees) of the separations of every place whose
@@ -395,9 +392,8 @@ private:
         double halfChord;
         const double alpha = Alpha(ei, ej, halfChord);
         TState state = Unknown;
-        bool noPass = false;
         if (alpha >= 0.0 && std::fabs(w[0]) - 2.0 * AbsS_ * halfChord >= NGuard)
-            state = Classify(w, alpha, noPass);
+            state = Classify(w, alpha);
         if (state != Unknown || (ei == 0 && ej == 0)) {
             for (int32_t i = i0; i <= i1; ++i)
                 for (int32_t j = j0; j <= j1; ++j)
