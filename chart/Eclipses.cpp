@@ -184,8 +184,13 @@ bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int3
 // values, the place's sines and cosines and the grid's sidereal time; its
 // errors (some 1e-15 radians) are covered by AngleMargin.
 //
-// The grid is taken in groups of TileWidth longitudes, in order (3 for the
-// grid of 61 x 71 points, 27 for the finer one: the fastest over the
+// Before that, when the bound around the geocentric Moon shows that no point
+// stops (the answer is then whether any point passes, in whatever order), the
+// points next to the place that sees the Moon moved straight towards the Sun
+// are tried: one proven to pass gives the answer.
+//
+// The grid is taken in groups of TileWidth longitudes, in order (9 for the
+// grid of 61 x 71 points, 27 for the finer one: the fewest bounds over the
 // lunations of 1900 to 2100): each tile of
 // TileWidth x TileWidth points is proven neutral, passing or stopping, or
 // split into 3 x 3 smaller tiles down to single points; then the group's
@@ -230,11 +235,18 @@ public:
         // The whole grid from the geocentric Moon.
         const double v[3] = {Moon_.ClCb, Moon_.SlCb, Moon_.Sb};
         double L, U;
-        if (std::fabs(v[0]) - AbsS_ >= NGuard && Bounds(v, std::asin(AbsS_), L, U) && L > 0.0 &&
+        const bool bounded =
+            std::fabs(v[0]) - AbsS_ >= NGuard && Bounds(v, std::asin(AbsS_), L, U);
+        if (bounded && L > 0.0 &&
             (Rs_ + Rm_ <= L || EclipseCoverage(Rs_, L) < EclipseMinCoverage - CoverageMargin))
             return false;
 
         const double theta0 = 15.0 * LocalSiderealTime(Moon_.T, 0.0);
+        // When no point can stop, the order does not matter: a point proven
+        // to pass anywhere gives the answer. Tried first: the places around
+        // the one that sees the Moon shifted straight towards the Sun.
+        if (bounded && U <= GlobalStopSeparation && PassesNearBestPlace(v, theta0))
+            return true;
         for (int32_t i0 = 0; i0 <= LonSteps_; i0 += TileWidth_) {
             const int32_t i1 = std::min(LonSteps_, i0 + TileWidth_ - 1);
             for (int32_t i = i0; i <= i1; ++i) {
@@ -275,6 +287,45 @@ private:
     uint8_t& State(int32_t i, int32_t j) { return States_[i % TileWidth_][j]; }
 
     bool Passes(double d) const { return Rs_ + Rm_ > d && CoveragePasses(Rs_, d); }
+
+    // The place whose parallax moves the Moon straight towards the Sun (its
+    // unit vector is minus the direction towards the Sun on the sky at the
+    // Moon), and whether one of the grid points next to it is proven to pass.
+    bool PassesNearBestPlace(const double v[3], double theta0)
+    {
+        const double uv = U_[0] * v[0] + U_[1] * v[1] + U_[2] * v[2];
+        double e[3] = {U_[0] - uv * v[0], U_[1] - uv * v[1], U_[2] - uv * v[2]};
+        const double n = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
+        if (!(n > 0.0))
+            return false;
+        const double sign = S_ > 0.0 ? -1.0 : 1.0;
+        for (double& c : e)
+            c *= sign / n;
+        // Ecliptic to equatorial coordinates, then latitude and longitude.
+        const double se = Moon_.Se, ce = Moon_.Ce;
+        const double x = e[0], y = e[1] * ce - e[2] * se, z = e[1] * se + e[2] * ce;
+        const double phi = std::asin(std::clamp(z, -1.0, 1.0)) * RadToDeg;
+        double lon = std::fmod(std::atan2(y, x) * RadToDeg - theta0, 360.0);
+        if (lon < 0.0)
+            lon += 360.0;
+        const double lonStep = 180.0 / (LonSteps_ + 1), latStep = 180.0 / (LatSteps_ + 1);
+        int32_t ic = lon < 180.0 ? static_cast<int32_t>(std::lround(lon / lonStep))
+                                 : (lon < 270.0 ? LonSteps_ : 0);
+        int32_t jc = static_cast<int32_t>(std::lround((phi + 90.0) / latStep));
+        ic = std::clamp(ic, 0, LonSteps_);
+        jc = std::clamp(jc, 0, Rows_);
+        for (int32_t i = std::max(0, ic - 1); i <= std::min(LonSteps_, ic + 1); ++i) {
+            const double theta = (theta0 + 180.0 * i / (LonSteps_ + 1)) * DegToRad;
+            const double ct = std::cos(theta), st = std::sin(theta);
+            for (int32_t j = std::max(0, jc - 1); j <= std::min(Rows_, jc + 1); ++j) {
+                const double w[3] = {Direction(0, ct, st, j), Direction(1, ct, st, j),
+                                     Direction(2, ct, st, j)};
+                if (std::fabs(w[0]) >= NGuard && Classify(w, 0.0) == Pass)
+                    return true;
+            }
+        }
+        return false;
+    }
 
     // The coverage bounds of note 4 as two separations: every d >= NoPassFrom_
     // fails, every d <= PassUpTo_ passes the coverage test (found once).
@@ -368,6 +419,28 @@ private:
         return a.Alpha;
     }
 
+    // Component k of the Moon's direction from the place of grid row j at the
+    // sidereal time of cosine ct and sine st: v - s o.
+    double Direction(int k, double ct, double st, int32_t j)
+    {
+        if (!HasRow_[j]) {
+            const double phi = (-90.0 + 180.0 * j / (LatSteps_ + 1)) * DegToRad;
+            Cf_[j] = std::cos(phi);
+            Sf_[j] = std::sin(phi);
+            HasRow_[j] = true;
+        }
+        const double cf = Cf_[j], sf = Sf_[j];
+        const double se = Moon_.Se, ce = Moon_.Ce;
+        switch (k) {
+        case 0:
+            return Moon_.ClCb - S_ * (cf * ct);
+        case 1:
+            return Moon_.SlCb - S_ * (sf * se + cf * ce * st);
+        default:
+            return Moon_.Sb - S_ * (sf * ce - cf * se * st);
+        }
+    }
+
     // Marks the tile i0..i1 x j0..j1, or its parts.
     void Prove(int32_t i0, int32_t i1, int32_t j0, int32_t j1)
     {
@@ -376,19 +449,9 @@ private:
         const int32_t ei = std::max(ic - i0, i1 - ic);
         const int32_t ej = std::max(jc - j0, j1 - jc);
 
-        // The place's unit vector and the direction of the Moon from there.
-        if (!HasRow_[jc]) {
-            const double phi = (-90.0 + 180.0 * jc / (LatSteps_ + 1)) * DegToRad;
-            Cf_[jc] = std::cos(phi);
-            Sf_[jc] = std::sin(phi);
-            HasRow_[jc] = true;
-        }
-        const double cf = Cf_[jc], sf = Sf_[jc];
         const double ct = Ct_[ic], st = St_[ic];
-        const double se = Moon_.Se, ce = Moon_.Ce;
-        const double w[3] = {Moon_.ClCb - S_ * (cf * ct),
-                             Moon_.SlCb - S_ * (sf * se + cf * ce * st),
-                             Moon_.Sb - S_ * (sf * ce - cf * se * st)};
+        const double w[3] = {Direction(0, ct, st, jc), Direction(1, ct, st, jc),
+                             Direction(2, ct, st, jc)};
         double halfChord;
         const double alpha = Alpha(ei, ej, halfChord);
         TState state = Unknown;
@@ -441,7 +504,7 @@ private:
     const double Rs_, Rm_;
     const TParallaxInstant Moon_;
     const int32_t LonSteps_, LatSteps_, Rows_;
-    const int32_t TileWidth_ = LonSteps_ >= 120 ? MaxTileWidth : 3;
+    const int32_t TileWidth_ = LonSteps_ >= 120 ? MaxTileWidth : 9;
     const double S_, AbsS_, B_;
     double U_[3];
     bool HasCoverageBounds_ = false;
