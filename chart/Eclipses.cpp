@@ -5,6 +5,7 @@
 #include <bit>
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "chart/Settings.h"
@@ -241,6 +242,7 @@ public:
             (Rs_ + Rm_ <= L || EclipseCoverage(Rs_, L) < EclipseMinCoverage - CoverageMargin))
             return false;
 
+        EmptyCaches();
         const double theta0 = 15.0 * LocalSiderealTime(Moon_.T, 0.0);
         // When no point can stop, the order does not matter: a point proven
         // to pass anywhere gives the answer. Tried first: the places around
@@ -286,6 +288,16 @@ private:
 
     uint8_t& State(int32_t i, int32_t j) { return States_[i % TileWidth_][j]; }
 
+    void EmptyCaches()
+    {
+        for (auto& row : Alphas_)
+            for (TAlpha& a : row)
+                a.Known = false;
+        std::fill(std::begin(HasRow_), std::end(HasRow_), false);
+        std::fill(std::begin(HasSky_), std::end(HasSky_), false);
+        std::fill(std::begin(HasPlace_), std::end(HasPlace_), false);
+    }
+
     bool Passes(double d) const { return Rs_ + Rm_ > d && CoveragePasses(Rs_, d); }
 
     // The place whose parallax moves the Moon straight towards the Sun (its
@@ -327,29 +339,44 @@ private:
         return false;
     }
 
+    // The separation, in units of the Sun's radius, at which the exact
+    // covered part is c percent, by bisection.
+    static double SeparationOfCoverage(double c)
+    {
+        double lo = 0.0, hi = 4.0;
+        for (int n = 0; n < 50; ++n) {
+            const double u = 0.25 * (lo + hi);  // the separation over 2 rs
+            const double g = std::sqrt(std::fabs(1.0 - u * u));
+            const double coverage = 200.0 / std::numbers::pi * (std::atan2(g, u) - u * g);
+            (coverage < c ? hi : lo) = 0.5 * (lo + hi);
+        }
+        return 0.5 * (lo + hi);
+    }
+
     // The coverage bounds of note 4 as two separations: every d >= NoPassFrom_
     // fails, every d <= PassUpTo_ passes the coverage test (found once).
     void FindCoverageBounds()
     {
-        // The separation of a coverage c by bisection on the exact formula,
-        // then checked with EclipseCoverage itself.
-        auto separationOf = [&](double c) {
-            double lo = 0.0, hi = 4.0;  // in units of rs
-            for (int n = 0; n < 60; ++n) {
-                const double u = 0.5 * (lo + hi) / 2.0;
-                const double g = std::sqrt(std::fabs(1.0 - u * u));
-                const double coverage = 200.0 / std::numbers::pi * (std::atan2(g, u) - u * g);
-                (coverage < c ? hi : lo) = 0.5 * (lo + hi);
-            }
-            return 0.5 * (lo + hi) * Rs_;
+        struct TUnits {
+            bool Known = false;
+            double NoPass = 0.0, Pass = 0.0;
         };
+        // Per minimum coverage: a function of the setting alone (module-wide,
+        // under the engine lock); checked with EclipseCoverage before use.
+        static TUnits units[256];
+        TUnits& u = units[EclipseMinCoverage];
         const double limit = EclipseMinCoverage - CoverageMargin;
         const double need = EclipseMinCoverage + CoverageMargin;
-        const double x = separationOf(limit) * (1.0 + 1e-7);
+        if (!u.Known) {
+            u.NoPass = SeparationOfCoverage(limit) * (1.0 + 1e-7);
+            u.Pass = SeparationOfCoverage(need) * (1.0 - 1e-7);
+            u.Known = true;
+        }
+        const double x = u.NoPass * Rs_;
         NoPassFrom_ = Rs_ + Rm_;
         if (EclipseCoverage(Rs_, x) < limit)
             NoPassFrom_ = std::min(NoPassFrom_, x);
-        const double y = separationOf(need) * (1.0 - 1e-7);
+        const double y = u.Pass * Rs_;
         PassUpTo_ = -1.0;
         if (EclipseCoverage(Rs_, y) >= need)
             PassUpTo_ = y;
@@ -509,18 +536,19 @@ private:
     double U_[3];
     bool HasCoverageBounds_ = false;
     double NoPassFrom_ = 0.0, PassUpTo_ = -1.0;
+    // Caches of the grid, emptied by EmptyCaches (most lunations need none).
     struct TAlpha {
-        bool Known = false;
-        double HalfChord = 0.0, Alpha = 0.0;
+        bool Known;
+        double HalfChord, Alpha;
     };
     TAlpha Alphas_[MaxTileWidth / 2 + 1][MaxTileWidth / 2 + 1];
     double Cf_[MaxLatSteps + 1], Sf_[MaxLatSteps + 1];
-    bool HasRow_[MaxLatSteps + 1] = {};
+    bool HasRow_[MaxLatSteps + 1];
     double Ct_[MaxLonSteps + 1], St_[MaxLonSteps + 1];
     TParallaxLongitude Sky_[MaxLonSteps + 1];
-    bool HasSky_[MaxLonSteps + 1] = {};
+    bool HasSky_[MaxLonSteps + 1];
     TParallaxLatitude Place_[MaxLatSteps + 1];
-    bool HasPlace_[MaxLatSteps + 1] = {};
+    bool HasPlace_[MaxLatSteps + 1];
     uint8_t States_[MaxTileWidth][MaxLatSteps + 1];
 };
 
