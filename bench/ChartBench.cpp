@@ -6,10 +6,16 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <vector>
+
+#include "foundation/Calendar.h"
 
 #include "chart/CalculatorChart.h"
 #include "chart/ChartDriver.h"
+#include "chart/Eclipses.h"
 #include "foundation/EngineSettings.h"
 
 namespace {
@@ -48,6 +54,75 @@ BENCHMARK(BM_ComputeChartCalculator)->Unit(benchmark::kMicrosecond);
 // The same chart without the New Moon and the eclipses, to show their share.
 void BM_ComputeChartWithoutSearches(benchmark::State& state) { CalculatorCharts(state, false); }
 BENCHMARK(BM_ComputeChartWithoutSearches)->Unit(benchmark::kMicrosecond);
+
+// The calculator's chart of a typed time of day that no clock shows (the
+// chart time is then beyond any lunation count); the search's memory is
+// emptied before each chart, as a first chart of that moment.
+void BM_ComputeChartAbsurdTime(benchmark::State& state) {
+    for (auto _ : state) {
+        TChartRecord r = CalculatorRecord({2006, 1, 1, 1e300, 0.0});
+        TChartBusyLock lock;
+        state.PauseTiming();
+        ForgetEclipseSearches();
+        state.ResumeTiming();
+        HouseSystem = 0;
+        TopocentricMode = 0;
+        ComputeChart(r, 0, 1);
+        benchmark::DoNotOptimize(r.Longitude.data());
+    }
+}
+BENCHMARK(BM_ComputeChartAbsurdTime)->Unit(benchmark::kMicrosecond);
+
+// The spread of the calculator's chart over 1900..2100: one chart every
+// 5 days and 7 hours (13,915 moments, the time of day moving through the
+// day), each timed on its own as a first chart of its moment (the search's
+// memory emptied before it); then the 20 slowest moments again, five times
+// each, and their median times. Counters: the percentiles of the
+// single timings (microseconds) and the slowest moment's median.
+void BM_ComputeChartOver1900To2100(benchmark::State& state) {
+    struct TTimed { double us; double t; };
+    auto chartAt = [](double T) {
+        int32_t y, mo, d;
+        double hours, hms;
+        TToCalendar(T, y, mo, d, hours, hms);
+        TChartRecord r = CalculatorRecord({y, mo, d, hms, 0.0});
+        TChartBusyLock lock;
+        ForgetEclipseSearches();
+        const auto start = std::chrono::steady_clock::now();
+        HouseSystem = 0;
+        TopocentricMode = 0;
+        ComputeChart(r, 0, 1);
+        benchmark::DoNotOptimize(r.Longitude.data());
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
+                                                         start).count();
+    };
+    std::vector<TTimed> timed;
+    for (auto _ : state) {
+        timed.clear();
+        const double first = CalendarToT(1900, 1, 1, 0.0), last = CalendarToT(2101, 1, 1, 0.0);
+        const double step = (5.0 + 7.0 / 24.0) * OneDayInCenturies;
+        for (double T = first; T < last; T += step) timed.push_back({chartAt(T), T});
+    }
+    std::vector<TTimed> sorted = timed;
+    std::sort(sorted.begin(), sorted.end(),
+              [](const TTimed& a, const TTimed& b) { return a.us < b.us; });
+    const size_t n = sorted.size();
+    auto at = [&](double q) { return sorted[std::min(n - 1, static_cast<size_t>(q * n))].us; };
+    double slowest = 0.0;
+    for (size_t k = n - std::min<size_t>(20, n); k < n; ++k) {
+        std::array<double, 5> again;
+        for (double& us : again) us = chartAt(sorted[k].t);
+        std::sort(again.begin(), again.end());
+        slowest = std::max(slowest, again[2]);
+    }
+    state.counters["moments"] = static_cast<double>(n);
+    state.counters["p50_us"] = at(0.50);
+    state.counters["p90_us"] = at(0.90);
+    state.counters["p99_us"] = at(0.99);
+    state.counters["p999_us"] = at(0.999);
+    state.counters["slowest_median_us"] = slowest;
+}
+BENCHMARK(BM_ComputeChartOver1900To2100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

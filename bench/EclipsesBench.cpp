@@ -15,7 +15,7 @@
 
 #include "chart/ChartRecord.h"
 #include "chart/Eclipses.h"
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Calendar.h"
 
 namespace {

@@ -75,7 +75,8 @@ for name, b in rows.items():
         notes = "memory of one session"
     else:
         figure = f"{b['real_time']:9.2f} {b['time_unit']:>2}"
-        notes = "  ".join(f"{k}={b[k]:.0f}" for k in ("page_bytes",) if k in b)
+        notes = "  ".join(f"{k}={b[k]:.0f}" for k in ("page_bytes", "moments", "p50_us", "p90_us",
+                          "p99_us", "p999_us", "slowest_median_us") if k in b)
     print(f"{label(name):44} {figure:>12}  {notes}".rstrip())
 print(f"({sys.argv[3]} cores; {data['context'].get('mhz_per_cpu', '?')} MHz)")
 PY

@@ -56,7 +56,20 @@ double EclipseCoverage(double sunRadius, double separation);
 // 0 up to below 180; any other mode false. EclipseMinCoverage of 95 or more
 // selects the finer grids (n = 18 instants each side, 120 x 140 grid steps;
 // below it 9 and 60 x 70).
+// Mode 1 passes over grid points that bounds of the parallax prove unable to
+// change the outcome; the result is always that of visiting every point in
+// order (SolarEclipseTestInFull).
 bool SolarEclipseTest(double t, double latitude, double longitude);
+
+// ---- The searches without their shortcuts ---------------------------------
+// True (the default): SolarEclipseTest uses its bounds and FindSolarEclipses
+// returns at once for a chart time without a lunation count. False: both do
+// all the work their results are defined by, for tests and tools that show
+// the results equal. Module-wide, under the engine lock.
+extern bool EclipseShortcuts;
+
+// SolarEclipseTest with EclipseShortcuts false.
+bool SolarEclipseTestInFull(double t, double latitude, double longitude);
 
 // The solar eclipses around chart time T: searches EclipseSearchWindow
 // lunations backward and forward (set first to 5000 for EclipseSearchMode 0,
@@ -66,10 +79,12 @@ bool SolarEclipseTest(double t, double latitude, double longitude);
 // Returned: prevMoonLon, prevT    the Moon's longitude at, and the refined
 //                                 time of, the last eclipse at or before T
 //           nextMoonLon, nextT    the same for the first eclipse at or after T
-// A direction that finds no eclipse leaves its two outputs unwritten.
+// A direction that finds no eclipse leaves its two outputs unwritten. A chart
+// time that is no number, infinite, or so far off that LunationAfter holds
+// its count at 2^53 finds no eclipse; the search then returns at once.
 // PrenatalNewMoon and FindSolarEclipses remember, per lunation, the outcome of
-// SolarEclipseTest and the refined time they computed for an estimated New
-// Moon, with the exact time and the settings they were computed with
+// SolarEclipseTest, the refined time they computed for an estimated New
+// Moon and the Moon's longitude at that time, with the exact time and the settings they were computed with
 // (DeltaTMode, ApparentPositionMode, EclipseSearchMode, EclipseMinCoverage,
 // the place in mode 0); a lunation met again by the same or one of the next
 // few searches (the other direction, the New Moon choice, the second pass of a

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "chart/ChartRecord.h"
-#include "chart/Settings.h"
+#include "foundation/EngineSettings.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
