@@ -43,7 +43,7 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ReferenceNumber.h"
 #include "web/FormMain.h"
-#include "web/HtmlText.h"
+#include "web/framework/HtmlText.h"
 
 using fuzzcheck::Fail;
 using fuzzcheck::Real;

@@ -32,7 +32,7 @@
 #include <utility>
 #include <vector>
 
-#include "web/IsapiInterface.h"
+#include "web/framework/IsapiInterface.h"
 
 namespace {
 

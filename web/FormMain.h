@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "web/IWControls.h"
+#include "web/framework/IWControls.h"
 
 struct TChartRecord;
 

@@ -9,7 +9,7 @@
 #include "chart/ChartDriver.h"
 #include "chart/Metrics.h"
 #include "web/FormMain.h"
-#include "web/IsapiApp.h"
+#include "web/framework/IsapiApp.h"
 #include "web/ServerController.h"
 
 void LibraryMain()

@@ -13,7 +13,7 @@ void LibraryMain();
 // Module load: InitChartModule, LoadMetrics, then LibraryMain. A failure
 // stops the steps after it: "Error: " + the failure's text + CR LF is
 // appended to the error file (ErrorFileName), the text is kept in
-// ModuleStartupError (web/IsapiApp.h), and the result is false.
+// ModuleStartupError (web/framework/IsapiApp.h), and the result is false.
 bool ModuleStartup();
 
 // Module unload: stops the web application (its timeout thread, the

@@ -19,7 +19,7 @@
 
 #include "chart/CalculatorChart.h"
 #include "chart/ChartRecord.h"
-#include "web/IWControls.h"
+#include "web/framework/IWControls.h"
 
 class TformMain;
 class TCorvDoubleAndStringList;

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "web/IsapiApp.h"
+#include "web/framework/IsapiApp.h"
 #include "web/LibraryMain.h"
 
 TEST(LibraryMain, ChangeFileExt)

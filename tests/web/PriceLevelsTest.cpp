@@ -18,7 +18,7 @@
 #include "foundation/EngineSettings.h"
 #include "foundation/TextUtils.h"
 #include "tests/support/EngineSettingsGuard.h"
-#include "tests/web/PageText.h"
+#include "tests/web/framework/PageText.h"
 #include "web/FormMain.h"
 #include "web/PriceLevels.h"
 #include "web/ResultList.h"

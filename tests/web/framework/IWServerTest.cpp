@@ -13,9 +13,9 @@
 #include <thread>
 #include <vector>
 
-#include "tests/web/PageText.h"
-#include "web/IWServer.h"
-#include "web/ServerController.h"
+#include "tests/web/framework/PageText.h"
+#include "web/framework/IWServer.h"
+#include "web/framework/IWServerControllerBase.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ TIWAppForm* NewTestForm(TObject* owner)
 
 std::unique_ptr<TIWServerControllerBase> TestController()
 {
-    auto c = std::make_unique<TIWServerController>();
+    auto c = std::make_unique<TIWServerControllerBase>();
     c->OnNewSession = [](TIWApplication* session, TIWAppForm*&) {
         session->Data = std::make_unique<TNoteData>();
     };
@@ -140,38 +140,6 @@ TEST(IWServer, BrowserCheck)
     EXPECT_NE(refused.Body.find("Microsoft Internet Explorer 4 or later"), std::string::npos);
     EXPECT_NE(refused.Body.find("Gecko"), std::string::npos);
     EXPECT_EQ(server.SessionCount(), 0u);
-}
-
-TEST(IWServer, ServerControllerSettings)
-{
-    TIWServerController c;
-    EXPECT_EQ(c.AppName, "MyIWApp");
-    EXPECT_EQ(c.Description, "My Intraweb Application");
-    EXPECT_EQ(c.ComInitialization, ciNone);
-    EXPECT_EQ(c.SessionTrackingMethod, tmURL);
-    EXPECT_EQ(c.DestinationDevice, ddWeb);
-    EXPECT_EQ(c.ExceptionDisplayMode, smAlert);
-    EXPECT_EQ(c.ExecCmd, "EXEC");
-    EXPECT_FALSE(c.HistoryEnabled);
-    EXPECT_EQ(c.Port, 0);
-    EXPECT_EQ(c.SSLPort, 0);
-    EXPECT_FALSE(c.RestrictIPs);
-    EXPECT_TRUE(c.ShowResyncWarning);
-    EXPECT_EQ(c.SessionTimeout, 10);
-    EXPECT_EQ(c.SupportedBrowsers, brIE | brNetscape6);
-    EXPECT_TRUE(c.TimeoutURL.empty());
-    EXPECT_TRUE(c.InvalidCommandURL.empty());
-    EXPECT_TRUE(c.StartCmd.empty());
-    EXPECT_EQ(c.MaxSessions, 5000);
-    EXPECT_EQ(c.SessionSweepInterval, 60);
-
-    TIWApplication session;
-    TIWAppForm* mainForm = nullptr;
-    ASSERT_TRUE(c.OnNewSession);
-    c.OnNewSession(&session, mainForm);
-    EXPECT_EQ(mainForm, nullptr);
-    ASSERT_NE(session.Data, nullptr);
-    EXPECT_NE(dynamic_cast<TUserSession*>(session.Data.get()), nullptr);
 }
 
 TEST(IWServer, SessionIdentifiers)

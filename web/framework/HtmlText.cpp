@@ -1,4 +1,4 @@
-#include "web/HtmlText.h"
+#include "web/framework/HtmlText.h"
 
 #include <charconv>
 

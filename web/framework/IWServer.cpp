@@ -1,4 +1,4 @@
-#include "web/IWServer.h"
+#include "web/framework/IWServer.h"
 
 #include <malloc.h>
 
@@ -9,7 +9,7 @@
 #include <exception>
 #include <system_error>
 
-#include "web/HtmlText.h"
+#include "web/framework/HtmlText.h"
 
 const std::pair<const char*, const char*> CommonResponseHeaders[5] = {
     {"Cache-Control", "no-store"},

@@ -1,10 +1,10 @@
-#include "web/IWControls.h"
+#include "web/framework/IWControls.h"
 
 #include <charconv>
 #include <cstdint>
 #include <stdexcept>
 
-#include "web/HtmlText.h"
+#include "web/framework/HtmlText.h"
 
 namespace {
 
