@@ -7,91 +7,7 @@
 #include "chart/ChartRecord.h"
 #include "foundation/Calendar.h"
 #include "foundation/TextUtils.h"
-#include "web/FormMain.h"
 #include "web/ResultList.h"
-
-// ---- Inputs -----------------------------------------------------------------
-
-int32_t ReadIntegerText(std::string_view text, int32_t defaultValue)
-{
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' &&
-               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == text.size())
-        return defaultValue;
-
-    // Magnitude limit: 2^31 - 1, or 2^31 for a negative value.
-    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return defaultValue;
-        magnitude = magnitude * base + digit;
-        if (magnitude > limit)
-            return defaultValue;
-    }
-    return static_cast<int32_t>(negative ? -magnitude : magnitude);
-}
-
-double ReadLocalTime(std::string_view text, int32_t amPmIndex)
-{
-    std::string t = RemoveChar(ReplaceFirst(":", ".", text), ' ');
-    if (t.size() > ShortStrMax)
-        t.resize(ShortStrMax);
-    double hours;
-    ParseReal(t, hours, DefaultLocalTime);
-    return To24h(amPmIndex == 1 ? 1 : 0, hours);
-}
-
-double ReadAmountText(std::string_view text)
-{
-    double value;
-    ParseReal(text.substr(0, ShortStrMax), value, DefaultAmount);
-    return value;
-}
-
-void ReadChartMoment(const TformMain& form, TMomentPlace& moment)
-{
-    moment.Year = ReadIntegerText(form.IWEdit4.Text, DefaultYear);
-    moment.Month = form.IWComboBox1.ItemIndex + 1;
-    moment.Day = ReadIntegerText(form.IWEdit2.Text, DefaultDay);
-    moment.LocalTime = ReadLocalTime(form.IWEdit3.Text, form.IWComboBox8.ItemIndex);
-    moment.Zone = ReadTimeZone(form.IWEdit7, form.IWComboBox14);
-    moment.Latitude = 0.0;
-    moment.Longitude = 0.0;
-}
-
-void ReadLevelQuery(const TformMain& form, TLevelQuery& query)
-{
-    query.Price = ReadAmountText(form.IWEdit1.Text);
-    query.Range = ReadAmountText(form.IWEdit5.Text);
-    query.Helio = form.IWCheckBox1.Checked;
-    query.Declination = form.IWCheckBox2.Checked;
-    query.CombinationMode = form.IWComboBox2.ItemIndex;
-    query.SortKey = form.IWComboBox3.ItemIndex;
-}
 
 // ---- Search -----------------------------------------------------------------
 
@@ -222,6 +138,8 @@ void FindPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
     }
 }
 
+// ---- Lines and report -------------------------------------------------------
+
 std::string PriceLevelLine(const TPriceLevel& level)
 {
     std::string line;
@@ -295,24 +213,4 @@ void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
     }
     if (lines.Empty())
         lines.Add(NoFitsText);
-}
-
-// ---- The click --------------------------------------------------------------
-
-void TformMain::IWButton1Click(TObject* Sender)
-{
-    (void)Sender;
-    TMomentPlace moment;
-    ReadChartMoment(*this, moment);
-    PrepareChartRecord(moment, *ChartRecord);
-    ComputeCalculatorChart(*ChartRecord);
-    SearchPriceLevels();
-}
-
-void TformMain::SearchPriceLevels()
-{
-    TLevelQuery query;
-    ReadLevelQuery(*this, query);
-    int32_t analysed;
-    ::SearchPriceLevels(*ChartRecord, query, IWMemo1.Lines, analysed);
 }

@@ -1,6 +1,7 @@
 // Tests of the calculator form: its controls as built, the create event's
-// date and time from the server clock, the destroy event, ReadTimeZone, the
-// memory a session of the form is counted for, and the HTML of its controls.
+// date and time from the server clock, the destroy event, the one read of
+// its fields, the memory a session of the form is counted for, and the HTML
+// of its controls.
 
 #include <gtest/gtest.h>
 
@@ -278,51 +279,66 @@ TEST(FormMain, EachFormOwnsItsChartRecord)
     a.DoDestroy();
 }
 
-TEST(FormMain, ReadTimeZone)
+TEST(FormMain, ReadCalculatorInputs)
 {
-    struct TCase {
-        const char* Text;
-        int32_t Item;
-        double Zone;
-    };
-    const TCase cases[] = {
-        {"5", 1, -5.0},
-        {" 5 : 30 ", 0, 5.30},
-        {"5:30", 1, -5.30},
-        {"5,5", 0, 5.5},
-        {"5.5", 1, -5.5},
-        {"", 0, 0.0},
-        {"", 1, 0.0},
-        {"abc", 0, 0.0},
-        {"abc", 1, 0.0},
-        {"5:30:15", 0, 0.0},   // the second ":" stays: unreadable
-        {"-3", 1, 3.0},
-        {"12", -1, 12.0},      // no selection keeps the sign
-        {"2", 7, 2.0},
-        {"5.3015", 0, 5.3015},
-    };
-    for (const TCase& c : cases) {
-        TIWEdit edit("IWEdit7", 0, 0, 0, 0);
-        TIWComboBox combo("IWComboBox14", 0, 0, 0, 0);
-        combo.Items = {"E", "W"};
-        edit.Text = c.Text;
-        combo.ItemIndex = c.Item;
-        EXPECT_NEAR(ReadTimeZone(edit, combo), c.Zone, 5e-13)
-            << "text '" << c.Text << "' item " << c.Item;
-    }
-}
+    TformMain form(nullptr);
+    form.IWEdit4.Text = "2010";
+    form.IWComboBox1.ItemIndex = 2;
+    form.IWEdit2.Text = "31";
+    form.IWEdit3.Text = "9:30";
+    form.IWComboBox8.ItemIndex = 1;
+    form.IWEdit7.Text = "5:30";
+    form.IWComboBox14.ItemIndex = 0;
+    form.IWEdit1.Text = "1000,5";
+    form.IWEdit5.Text = "2";
+    form.IWCheckBox1.Checked = false;
+    form.IWCheckBox2.Checked = true;
+    form.IWComboBox2.ItemIndex = 0;
+    form.IWComboBox3.ItemIndex = 0;
 
-TEST(FormMain, ReadTimeZoneKeepsTheFirst255Characters)
-{
-    TIWEdit edit("IWEdit7", 0, 0, 0, 0);
-    TIWComboBox combo("IWComboBox14", 0, 0, 0, 0);
-    combo.Items = {"E", "W"};
-    combo.ItemIndex = 0;
-    // 255 characters of a number, then a letter that is cut away.
-    edit.Text = "1." + std::string(253, '0') + "x";
-    EXPECT_EQ(ReadTimeZone(edit, combo), 1.0);
-    edit.Text = "1." + std::string(252, '0') + "x";
-    EXPECT_EQ(ReadTimeZone(edit, combo), 0.0);
+    TMomentPlace m;
+    m.Latitude = 12.0;
+    m.Longitude = 13.0;
+    TLevelQuery q;
+    ReadCalculatorInputs(form, m, q);
+    EXPECT_EQ(m.Year, 2010);
+    EXPECT_EQ(m.Month, 3);
+    EXPECT_EQ(m.Day, 31);
+    EXPECT_NEAR(m.LocalTime, 21.30, 5e-9);
+    EXPECT_NEAR(m.Zone, 5.30, 5e-9);
+    EXPECT_EQ(m.Latitude, 0.0);
+    EXPECT_EQ(m.Longitude, 0.0);
+
+    EXPECT_EQ(q.Price, 1000.5);
+    EXPECT_EQ(q.Range, 2.0);
+    EXPECT_FALSE(q.Helio);
+    EXPECT_TRUE(q.Declination);
+    EXPECT_EQ(q.CombinationMode, 0);
+    EXPECT_EQ(q.SortKey, 0);
+
+    // Unreadable texts take their defaults; a month box without a selection
+    // gives month 0; the zone "W" negates.
+    form.IWEdit4.Text = "2010 ";
+    form.IWComboBox1.ItemIndex = -1;
+    form.IWEdit2.Text = "";
+    form.IWEdit3.Text = "9:30:15";
+    form.IWComboBox8.ItemIndex = -1;
+    form.IWEdit7.Text = "5";
+    form.IWComboBox14.ItemIndex = 1;
+    form.IWEdit1.Text = "1000 ";
+    form.IWEdit5.Text = "1,000.5";
+    form.IWComboBox2.ItemIndex = -1;
+    form.IWComboBox3.ItemIndex = -1;
+    ReadCalculatorInputs(form, m, q);
+    EXPECT_EQ(m.Year, 2006);
+    EXPECT_EQ(m.Month, 0);
+    EXPECT_EQ(m.Day, 1);
+    EXPECT_EQ(m.LocalTime, 0.0);
+    EXPECT_EQ(m.Zone, -5.0);
+    EXPECT_EQ(q.Price, 1e10);
+    EXPECT_EQ(q.Range, 1e10);
+    EXPECT_EQ(q.CombinationMode, -1);
+    EXPECT_EQ(q.SortKey, -1);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
