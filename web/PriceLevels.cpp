@@ -1,7 +1,6 @@
 #include "web/PriceLevels.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 
 #include "chart/ChartRecord.h"
@@ -56,13 +55,6 @@ struct TScaleWindow {
         return ScaledRange >= std::fabs(ScaledPrice - e);
     }
 };
-
-void AppendInt(std::string& s, int64_t i)
-{
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, i);
-    s.append(buf, r.ptr);
-}
 
 }  // namespace
 
@@ -149,7 +141,7 @@ std::string PriceLevelLine(const TPriceLevel& level)
         line += '(';
     } else {
         line += "  ";
-        AppendInt(line, level.Harmonic);
+        AppendDecimal(line, level.Harmonic);
         line += " x (";
     }
     line += PointNames[level.First];
@@ -198,9 +190,9 @@ void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
         header[1] = MomentHeaderText;
         header[1] += DateTimeText(chart.Moment, 1);
 
-        AppendInt(header[2], analysed);
+        AppendDecimal(header[2], analysed);
         header[2] += AnalysedText;
-        AppendInt(header[2], count);
+        AppendDecimal(header[2], count);
         header[2] += ImportantText;
 
         // The report is stored at its exact size.
