@@ -20,8 +20,9 @@ bool ModuleStartup();
 // remaining sessions and forms), then FreeMetrics.
 void ModuleShutdown();
 
-// The host program's executable path with its extension replaced by ".err"
-// (added when it has none).
+// The host program's executable path (ExecutablePath) with its extension
+// replaced by ".err" (added when it has none); empty when the path cannot be
+// read, and then no error file is written.
 std::string ErrorFileName();
 
 // path with the extension of its file name replaced by ext (added when the
