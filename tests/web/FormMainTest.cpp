@@ -12,6 +12,7 @@
 
 #include "chart/ChartRecord.h"
 #include "tests/web/framework/PageText.h"
+#include "tests/web/framework/ServerRequests.h"
 #include "web/FormMain.h"
 #include "web/ServerController.h"
 #include "web/framework/IWServer.h"
@@ -34,18 +35,6 @@ TLocalDateTime At(int32_t year, int32_t month, int32_t day, int32_t hour, int32_
 TLocalDateTime FixedClock()
 {
     return At(2024, 2, 29, 23, 59, 58);
-}
-
-std::string Html(const TIWControl& c)
-{
-    std::string out;
-    c.RenderHTML(out);
-    return out;
-}
-
-bool Contains(const std::string& s, const std::string& part)
-{
-    return s.find(part) != std::string::npos;
 }
 
 struct TPlace {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "tests/web/framework/PageText.h"
+#include "tests/web/framework/ServerRequests.h"
 #include "web/FormMain.h"
 #include "web/ServerController.h"
 #include "web/framework/IWServer.h"
@@ -25,30 +26,6 @@ TIWAppForm* NewCalculatorForm(TObject* owner)
     const auto* session = dynamic_cast<TIWApplication*>(owner);
     if (session && dynamic_cast<TUserSession*>(session->Data.get())) ++FormsAfterTheSessionObject;
     return new TformMain(owner);
-}
-
-class TCapture : public TWebResponseSink {
-public:
-    void Send(const TWebResponse& response) override { Response = response; }
-    TWebResponse Response;
-};
-
-TWebResponse Get(TIWServer& server, std::string_view path)
-{
-    TWebRequest request;
-    request.Method = "GET";
-    request.Path = path;
-    request.UserAgent = "Mozilla/4.0 (compatible; MSIE 4.01; Windows 98)";
-    TCapture sink;
-    server.HandleRequest(request, sink);
-    return sink.Response;
-}
-
-std::string Header(const TWebResponse& r, const std::string& name)
-{
-    for (const auto& [n, v] : r.Headers)
-        if (n == name) return v;
-    return {};
 }
 
 } // namespace
@@ -72,7 +49,7 @@ TEST(ServerController, SessionsOfTheCalculatorOnTheFramework)
     TIWServer server(std::make_unique<TIWServerController>(), &NewCalculatorForm);
 
     // The session travels in the page address, under the command "EXEC".
-    const TWebResponse start = Get(server, "/");
+    const TWebResponse start = Request(server, "GET", "/");
     ASSERT_EQ(start.Status, 302);
     const std::string page = Header(start, "Location");
     EXPECT_TRUE(IsPageAddress(page, 1)) << page;
@@ -82,7 +59,7 @@ TEST(ServerController, SessionsOfTheCalculatorOnTheFramework)
     // attached the session object.
     EXPECT_EQ(FormsCreated, 1);
     EXPECT_EQ(FormsAfterTheSessionObject, 1);
-    const TWebResponse shown = Get(server, page);
+    const TWebResponse shown = Request(server, "GET", page);
     ASSERT_EQ(shown.Status, 200);
     EXPECT_NE(shown.Body.find("<title>Possible support/resistance levels calculator</title>"),
               std::string::npos);

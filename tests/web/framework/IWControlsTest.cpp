@@ -9,24 +9,9 @@
 #include <vector>
 
 #include "tests/web/framework/PageText.h"
+#include "tests/web/framework/ServerRequests.h"
 #include "web/framework/HtmlText.h"
 #include "web/framework/IWControls.h"
-
-namespace {
-
-std::string Html(const TIWControl& c)
-{
-    std::string out;
-    c.RenderHTML(out);
-    return out;
-}
-
-bool Contains(const std::string& s, const std::string& part)
-{
-    return s.find(part) != std::string::npos;
-}
-
-} // namespace
 
 TEST(HtmlText, Escaping)
 {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/web/framework/PageText.h"
+#include "tests/web/framework/ServerRequests.h"
 #include "web/framework/IWServer.h"
 #include "web/framework/IWServerControllerBase.h"
 
@@ -76,36 +77,6 @@ std::unique_ptr<TIWServerControllerBase> TestController()
         session->Data = std::make_unique<TNoteData>();
     };
     return c;
-}
-
-class TCapture : public TWebResponseSink {
-public:
-    void Send(const TWebResponse& response) override { Response = response; }
-    TWebResponse Response;
-};
-
-constexpr const char* Firefox =
-    "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
-
-TWebResponse Request(TIWServer& server, std::string_view method, std::string_view path,
-                     std::string_view body = {}, std::string_view agent = Firefox)
-{
-    TWebRequest request;
-    request.Method = method;
-    request.Path = path;
-    request.UserAgent = agent;
-    request.Body = body;
-    if (!body.empty()) request.ContentType = "application/x-www-form-urlencoded";
-    TCapture sink;
-    server.HandleRequest(request, sink);
-    return sink.Response;
-}
-
-std::string Header(const TWebResponse& r, const std::string& name)
-{
-    for (const auto& [n, v] : r.Headers)
-        if (n == name) return v;
-    return {};
 }
 
 } // namespace
