@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "foundation/Executable.h"
-#include "web/IsapiInterface.h"
+#include "web/framework/IsapiInterface.h"
 
 namespace {
 

@@ -285,9 +285,16 @@ bool ShortStrToReal(std::string_view s, double& value)
 
 std::string IntToShortStr(int32_t i)
 {
-    char buf[16];
-    const auto res = std::to_chars(buf, buf + sizeof buf, i);
-    return std::string(buf, res.ptr);
+    std::string text;
+    AppendDecimal(text, i);
+    return text;
+}
+
+void AppendDecimal(std::string& out, int64_t n)
+{
+    char buf[24];
+    const auto res = std::to_chars(buf, buf + sizeof buf, n);
+    out.append(buf, res.ptr);
 }
 
 std::string RealToShortStr(uint8_t width, uint8_t decimals, double x)

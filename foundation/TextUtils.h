@@ -26,6 +26,9 @@ bool ShortStrToReal(std::string_view s, double& value);
 // Decimal digits of i, "-" before negatives, no padding.
 std::string IntToShortStr(int32_t i);
 
+// Appends the decimal digits of n to out, "-" before negatives, no padding.
+void AppendDecimal(std::string& out, int64_t n);
+
 // x in fixed notation with exactly `decimals` digits after ".", halves away
 // from zero, padded with blanks on the left to at least `width` characters.
 // Magnitudes of 1e36 and above are written in scientific notation

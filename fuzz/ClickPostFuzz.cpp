@@ -44,7 +44,7 @@
 #include "fuzz/FuzzModule.h"
 #include "fuzz/ReferenceNumber.h"
 #include "web/FormMain.h"
-#include "web/HtmlText.h"
+#include "web/framework/HtmlText.h"
 
 using fuzzcheck::Fail;
 using fuzzcheck::Real;

@@ -27,9 +27,9 @@
 #include <unordered_map>
 
 #include "fuzz/FuzzCheck.h"
-#include "web/HtmlText.h"
-#include "web/IWControls.h"
-#include "web/ServerController.h"
+#include "web/framework/HtmlText.h"
+#include "web/framework/IWControls.h"
+#include "web/framework/IWServerControllerBase.h"
 
 using fuzzcheck::Fail;
 using fuzzcheck::Quoted;

@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "web/FormMain.h"
-#include "web/IsapiApp.h"
-#include "web/IsapiInterface.h"
+#include "web/framework/IsapiApp.h"
+#include "web/framework/IsapiInterface.h"
 #include "web/LibraryMain.h"
 
 namespace fuzzmodule {

@@ -33,9 +33,9 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzModule.h"
 #include "server/HttpFront.h"
-#include "web/IWServer.h"
-#include "web/IsapiApp.h"
-#include "web/IsapiInterface.h"
+#include "web/framework/IWServer.h"
+#include "web/framework/IsapiApp.h"
+#include "web/framework/IsapiInterface.h"
 
 using fuzzcheck::Fail;
 

@@ -19,6 +19,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/ReferenceNumber.h"
+#include "web/CalculatorInputs.h"
 #include "web/FormMain.h"
 
 using fuzzcheck::Fail;

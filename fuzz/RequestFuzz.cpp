@@ -49,10 +49,10 @@
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzModule.h"
 #include "web/FormMain.h"
-#include "web/HtmlText.h"
-#include "web/IWServer.h"
-#include "web/IsapiApp.h"
-#include "web/IsapiInterface.h"
+#include "web/framework/HtmlText.h"
+#include "web/framework/IWServer.h"
+#include "web/framework/IsapiApp.h"
+#include "web/framework/IsapiInterface.h"
 #include "web/LibraryMain.h"
 
 using fuzzcheck::Fail;

@@ -12,7 +12,7 @@
 #include <cstddef>
 #include <string>
 
-#include "web/IsapiInterface.h"
+#include "web/framework/IsapiInterface.h"
 
 struct THttpFrontSettings {
     sockaddr_storage Address{};  // where to listen; port 0 picks a free one

@@ -29,7 +29,7 @@
 #include <string_view>
 
 #include "server/HttpFront.h"
-#include "web/IsapiInterface.h"
+#include "web/framework/IsapiInterface.h"
 
 namespace {
 

@@ -2,8 +2,10 @@
 
 #include <ctime>
 
+#include "chart/CalculatorChart.h"
 #include "chart/ChartRecord.h"
 #include "foundation/TextUtils.h"
+#include "web/PriceLevels.h"
 
 #ifndef PL_BANNER_PHONE
 #define PL_BANNER_PHONE "+1 555 0100"
@@ -198,12 +200,32 @@ void TformMain::IWAppFormDestroy(TObject* Sender)
     ChartRecord = nullptr;
 }
 
-double ReadTimeZone(const TIWEdit& Edit, const TIWComboBox& Combo)
+void ReadCalculatorInputs(const TformMain& form, TMomentPlace& moment, TLevelQuery& query)
 {
-    std::string text = ReplaceFirst(":", ".", RemoveChar(Edit.Text, ' '));
-    if (text.size() > ShortStrMax) text.resize(ShortStrMax);
-    double zone = 0.0;
-    ParseReal(text, zone, 0.0);
-    if (Combo.ItemIndex == 1) zone = -zone;
-    return zone;
+    moment.Year = ReadIntegerText(form.IWEdit4.Text, DefaultYear);
+    moment.Month = form.IWComboBox1.ItemIndex + 1;
+    moment.Day = ReadIntegerText(form.IWEdit2.Text, DefaultDay);
+    moment.LocalTime = ReadLocalTime(form.IWEdit3.Text, form.IWComboBox8.ItemIndex);
+    moment.Zone = ReadTimeZone(form.IWEdit7, form.IWComboBox14);
+    moment.Latitude = 0.0;
+    moment.Longitude = 0.0;
+
+    query.Price = ReadAmountText(form.IWEdit1.Text);
+    query.Range = ReadAmountText(form.IWEdit5.Text);
+    query.Helio = form.IWCheckBox1.Checked;
+    query.Declination = form.IWCheckBox2.Checked;
+    query.CombinationMode = form.IWComboBox2.ItemIndex;
+    query.SortKey = form.IWComboBox3.ItemIndex;
+}
+
+void TformMain::IWButton1Click(TObject* Sender)
+{
+    (void)Sender;
+    TMomentPlace moment;
+    TLevelQuery query;
+    ReadCalculatorInputs(*this, moment, query);
+    PrepareChartRecord(moment, *ChartRecord);
+    ComputeCalculatorChart(*ChartRecord);
+    int32_t analysed;
+    SearchPriceLevels(*ChartRecord, query, IWMemo1.Lines, analysed);
 }

@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <string>
 
-#include "web/IWControls.h"
+#include "foundation/MomentPlace.h"
+#include "web/CalculatorInputs.h"
+#include "web/framework/IWControls.h"
 
 struct TChartRecord;
 
@@ -91,12 +93,11 @@ public:
     // Destroy event: frees the chart record.
     void IWAppFormDestroy(TObject* Sender);
 
-    // Click handler of IWButton1: reads the inputs, computes the chart of
-    // the entered moment and writes the report into IWMemo1.
+    // Click handler of IWButton1: reads the inputs (ReadCalculatorInputs),
+    // computes the chart of the entered moment in the form's chart record
+    // (ComputeCalculatorChart, under the engine lock) and writes the report
+    // of the price-level search over it into IWMemo1 (SearchPriceLevels).
     void IWButton1Click(TObject* Sender);
-
-    // Price-level search of the click handler over the computed chart.
-    void SearchPriceLevels();
 
     void DoCreate() override { IWAppFormCreate(this); }
     void DoDestroy() override { IWAppFormDestroy(this); }
@@ -105,7 +106,10 @@ public:
     std::size_t MemoryUsed() const override;
 };
 
-// Time-zone offset of the chart moment from an edit holding hours (H.MMSS,
-// "5:30" reads as 5.30, blanks ignored, unreadable text 0) and a combo box
-// whose item 1 ("W") negates it. Returned: H.MMSS hours, east positive.
-double ReadTimeZone(const TIWEdit& Edit, const TIWComboBox& Combo);
+// The inputs of a click, read from the form's fields in one step: the moment
+// and place of the chart from the date, time and zone fields (year, month as
+// the selected item + 1, not range-checked: no selection gives 0, day,
+// 24-hour local time, zone in H.MMSS hours east positive; the place is
+// latitude 0, longitude 0), and the search's query from the price, range,
+// boxes and choices.
+void ReadCalculatorInputs(const TformMain& form, TMomentPlace& moment, TLevelQuery& query);

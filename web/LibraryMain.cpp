@@ -3,13 +3,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <climits>
 #include <exception>
+#include <optional>
 
 #include "chart/ChartDriver.h"
 #include "chart/Metrics.h"
+#include "foundation/Executable.h"
 #include "web/FormMain.h"
-#include "web/IsapiApp.h"
+#include "web/framework/IsapiApp.h"
 #include "web/ServerController.h"
 
 void LibraryMain()
@@ -30,10 +31,9 @@ std::string ChangeFileExt(std::string_view path, std::string_view ext)
 
 std::string ErrorFileName()
 {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    return ChangeFileExt(std::string_view(buf, static_cast<std::size_t>(n)), ".err");
+    const std::optional<std::string> exe = ExecutablePath();
+    if (!exe || exe->empty()) return {};
+    return ChangeFileExt(*exe, ".err");
 }
 
 void AppendStartupError(std::string_view message)

@@ -13,15 +13,16 @@ void LibraryMain();
 // Module load: InitChartModule, LoadMetrics, then LibraryMain. A failure
 // stops the steps after it: "Error: " + the failure's text + CR LF is
 // appended to the error file (ErrorFileName), the text is kept in
-// ModuleStartupError (web/IsapiApp.h), and the result is false.
+// ModuleStartupError (web/framework/IsapiApp.h), and the result is false.
 bool ModuleStartup();
 
 // Module unload: stops the web application (its timeout thread, the
 // remaining sessions and forms), then FreeMetrics.
 void ModuleShutdown();
 
-// The host program's executable path with its extension replaced by ".err"
-// (added when it has none).
+// The host program's executable path (ExecutablePath) with its extension
+// replaced by ".err" (added when it has none); empty when the path cannot be
+// read, and then no error file is written.
 std::string ErrorFileName();
 
 // path with the extension of its file name replaced by ext (added when the

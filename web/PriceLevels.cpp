@@ -1,97 +1,12 @@
 #include "web/PriceLevels.h"
 
 #include <array>
-#include <charconv>
 #include <cmath>
 
 #include "chart/ChartRecord.h"
 #include "foundation/Calendar.h"
 #include "foundation/TextUtils.h"
-#include "web/FormMain.h"
 #include "web/ResultList.h"
-
-// ---- Inputs -----------------------------------------------------------------
-
-int32_t ReadIntegerText(std::string_view text, int32_t defaultValue)
-{
-    std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    int base = 10;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        base = 16;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' &&
-               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        base = 16;
-        i += 2;
-    }
-    if (i == text.size())
-        return defaultValue;
-
-    // Magnitude limit: 2^31 - 1, or 2^31 for a negative value.
-    const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    int64_t magnitude = 0;
-    for (; i < text.size(); ++i) {
-        const char c = text[i];
-        int digit;
-        if (c >= '0' && c <= '9')
-            digit = c - '0';
-        else if (base == 16 && c >= 'a' && c <= 'f')
-            digit = c - 'a' + 10;
-        else if (base == 16 && c >= 'A' && c <= 'F')
-            digit = c - 'A' + 10;
-        else
-            return defaultValue;
-        magnitude = magnitude * base + digit;
-        if (magnitude > limit)
-            return defaultValue;
-    }
-    return static_cast<int32_t>(negative ? -magnitude : magnitude);
-}
-
-double ReadLocalTime(std::string_view text, int32_t amPmIndex)
-{
-    std::string t = RemoveChar(ReplaceFirst(":", ".", text), ' ');
-    if (t.size() > ShortStrMax)
-        t.resize(ShortStrMax);
-    double hours;
-    ParseReal(t, hours, DefaultLocalTime);
-    return To24h(amPmIndex == 1 ? 1 : 0, hours);
-}
-
-double ReadAmountText(std::string_view text)
-{
-    double value;
-    ParseReal(text.substr(0, ShortStrMax), value, DefaultAmount);
-    return value;
-}
-
-void ReadChartMoment(const TformMain& form, TMomentPlace& moment)
-{
-    moment.Year = ReadIntegerText(form.IWEdit4.Text, DefaultYear);
-    moment.Month = form.IWComboBox1.ItemIndex + 1;
-    moment.Day = ReadIntegerText(form.IWEdit2.Text, DefaultDay);
-    moment.LocalTime = ReadLocalTime(form.IWEdit3.Text, form.IWComboBox8.ItemIndex);
-    moment.Zone = ReadTimeZone(form.IWEdit7, form.IWComboBox14);
-    moment.Latitude = 0.0;
-    moment.Longitude = 0.0;
-}
-
-void ReadLevelQuery(const TformMain& form, TLevelQuery& query)
-{
-    query.Price = ReadAmountText(form.IWEdit1.Text);
-    query.Range = ReadAmountText(form.IWEdit5.Text);
-    query.Helio = form.IWCheckBox1.Checked;
-    query.Declination = form.IWCheckBox2.Checked;
-    query.CombinationMode = form.IWComboBox2.ItemIndex;
-    query.SortKey = form.IWComboBox3.ItemIndex;
-}
 
 // ---- Search -----------------------------------------------------------------
 
@@ -140,13 +55,6 @@ struct TScaleWindow {
         return ScaledRange >= std::fabs(ScaledPrice - e);
     }
 };
-
-void AppendInt(std::string& s, int64_t i)
-{
-    char buf[24];
-    const auto r = std::to_chars(buf, buf + sizeof buf, i);
-    s.append(buf, r.ptr);
-}
 
 }  // namespace
 
@@ -222,6 +130,8 @@ void FindPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
     }
 }
 
+// ---- Lines and report -------------------------------------------------------
+
 std::string PriceLevelLine(const TPriceLevel& level)
 {
     std::string line;
@@ -231,7 +141,7 @@ std::string PriceLevelLine(const TPriceLevel& level)
         line += '(';
     } else {
         line += "  ";
-        AppendInt(line, level.Harmonic);
+        AppendDecimal(line, level.Harmonic);
         line += " x (";
     }
     line += PointNames[level.First];
@@ -280,9 +190,9 @@ void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
         header[1] = MomentHeaderText;
         header[1] += DateTimeText(chart.Moment, 1);
 
-        AppendInt(header[2], analysed);
+        AppendDecimal(header[2], analysed);
         header[2] += AnalysedText;
-        AppendInt(header[2], count);
+        AppendDecimal(header[2], count);
         header[2] += ImportantText;
 
         // The report is stored at its exact size.
@@ -295,24 +205,4 @@ void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
     }
     if (lines.Empty())
         lines.Add(NoFitsText);
-}
-
-// ---- The click --------------------------------------------------------------
-
-void TformMain::IWButton1Click(TObject* Sender)
-{
-    (void)Sender;
-    TMomentPlace moment;
-    ReadChartMoment(*this, moment);
-    PrepareChartRecord(moment, *ChartRecord);
-    ComputeCalculatorChart(*ChartRecord);
-    SearchPriceLevels();
-}
-
-void TformMain::SearchPriceLevels()
-{
-    TLevelQuery query;
-    ReadLevelQuery(*this, query);
-    int32_t analysed;
-    ::SearchPriceLevels(*ChartRecord, query, IWMemo1.Lines, analysed);
 }

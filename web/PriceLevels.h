@@ -1,15 +1,16 @@
 #pragma once
-// Price-level search of the calculator: the click of "Calculate!" reads the
-// form's fields, computes the chart of the entered moment under the engine
-// lock, multiplies every chart position in degrees (and every difference of
-// two positions) by the harmonic multipliers, divides the products by the
-// price scales and lists, sorted, the levels that lie within the range
-// around the price, under three header lines.
+// Price-level search of the calculator and its report: every chart position
+// in degrees (and every difference of two positions) multiplied by the
+// harmonic multipliers and divided by the price scales; the levels that lie
+// within the range around the price found as records (FindPriceLevels),
+// each made a line (PriceLevelLine), and the lines listed, sorted, under
+// three header lines (SearchPriceLevels).
 //
-// The readers of the fields and the search are plain functions of texts and
-// of a filled chart record; the chart itself comes from the chart engine's
-// calculator call (chart/CalculatorChart.h). TformMain::IWButton1Click joins
-// them.
+// The search reads a computed chart record and the query of the form's
+// inputs (web/CalculatorInputs.h); the click of "Calculate!"
+// (TformMain::IWButton1Click) reads the inputs, computes the chart with the
+// chart engine's calculator call (chart/CalculatorChart.h) and runs the
+// search.
 
 #include <array>
 #include <cstdint>
@@ -17,11 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "chart/CalculatorChart.h"
 #include "chart/ChartRecord.h"
-#include "web/IWControls.h"
+#include "web/CalculatorInputs.h"
+#include "web/framework/IWControls.h"
 
-class TformMain;
 class TCorvDoubleAndStringList;
 
 // ---- Tables -----------------------------------------------------------------
@@ -66,54 +66,6 @@ inline constexpr std::string_view AnalysedText = " levels analysed. ";
 inline constexpr std::string_view ImportantText = " levels are important:";
 inline constexpr std::string_view NoFitsText = "No fits, try to increase the Range";
 
-// Value of the year, of the day and of the time when their texts cannot be
-// read, and of the price and the range.
-inline constexpr int32_t DefaultYear = 2006;
-inline constexpr int32_t DefaultDay = 1;
-inline constexpr double DefaultLocalTime = 12.0;
-inline constexpr double DefaultAmount = 1e10;
-
-// ---- Inputs -----------------------------------------------------------------
-
-// What the search reads of the form.
-struct TLevelQuery {
-    double Price = DefaultAmount;  // price, $
-    double Range = DefaultAmount;  // half width of the window around Price, $
-    bool Helio = false;            // heliocentric pass
-    bool Declination = false;      // declination pass
-    int32_t CombinationMode = -1;  // 0 single points, 1 single points and
-                                   // pairs, any other value nothing
-    int32_t SortKey = -1;          // 0 distance from the price, 1 level, any
-                                   // other value: levels counted, not listed
-};
-
-// Integer of a text: leading blanks, an optional sign, then decimal digits to
-// the end of the text, or hexadecimal digits after "$", "x" or "0x" (either
-// case of x). An empty text, any other character or a value outside the
-// signed 32-bit range gives defaultValue.
-int32_t ReadIntegerText(std::string_view text, int32_t defaultValue);
-
-// Local time of the day of a time text (hours and minutes, "9:30") and the
-// selected item of the AM/PM box (1 is PM; 0 and none are AM).
-// The first ":" becomes ".", blanks are removed and the text read as H.MMSS
-// hours; an unreadable text gives 12.0. Returned: H.MMSS hours of the
-// 24-hour day (not range-checked).
-double ReadLocalTime(std::string_view text, int32_t amPmIndex);
-
-// Price or range of a text read as it stands ("." or "," as the decimal
-// separator, no blank allowed after the number); an unreadable text gives
-// 1e10.
-double ReadAmountText(std::string_view text);
-
-// Moment and place of the chart from the form's date, time and zone fields:
-// year, month (selected item + 1, not range-checked: no selection gives 0),
-// day, 24-hour local time, zone (H.MMSS, east positive); the place is
-// latitude 0, longitude 0.
-void ReadChartMoment(const TformMain& form, TMomentPlace& moment);
-
-// The search's inputs from the form's price, range, boxes and choices.
-void ReadLevelQuery(const TformMain& form, TLevelQuery& query);
-
 // ---- Search -----------------------------------------------------------------
 
 // The three passes of the search, in their order.
@@ -141,6 +93,8 @@ struct TPriceLevel {
 // value is not below the second).
 void FindPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
                      std::vector<TPriceLevel>& levels, int32_t& analysed);
+
+// ---- Lines and report -------------------------------------------------------
 
 // The report line of one level, e.g. "100 x   8 x (Mars - Venus) helio =
 // 1000.00$": the scale's label, the multiplier (when above 1), the point or

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "web/IWControls.h"
+#include "web/framework/IWControls.h"
 
 // A progress indicator: a control with an integer position 0..100.
 class TProgressIndicator {

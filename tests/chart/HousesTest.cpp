@@ -619,10 +619,32 @@ TEST(BroadcastToFormsTest, RestartsWhenTheCountChangesBetweenComponents) {
     SetFormNotifier({});
 }
 
-TEST(BroadcastToFormsTest, WithoutAHostNothingHappens) {
+// The default notifier has no components; a notifier without IsForm has no
+// forms, one without Deliver delivers nothing.
+TEST(BroadcastToFormsTest, UnsetMembersAskAndDeliverNothing) {
+    FakeHost host;
+    host.isForm = {true, true};
+    int asked = 0;
+    host.onIsForm = [&](FakeHost&, int32_t) { ++asked; };
+    SetFormNotifier(host.Notifier());
     SetFormNotifier({});
-    BroadcastToForms(2193, 0, 0);  // no components: returns at once
-    SUCCEED();
+    BroadcastToForms(2193, 0, 0);
+    EXPECT_EQ(asked, 0);
+
+    TFormNotifier countOnly = host.Notifier();
+    countOnly.IsForm = nullptr;
+    countOnly.Deliver = nullptr;
+    SetFormNotifier(countOnly);
+    BroadcastToForms(2193, 0, 0);
+    EXPECT_EQ(asked, 0);
+
+    TFormNotifier noDelivery = host.Notifier();
+    noDelivery.Deliver = nullptr;
+    SetFormNotifier(noDelivery);
+    BroadcastToForms(2193, 0, 0);
+    EXPECT_EQ(asked, 2);
+    EXPECT_TRUE(host.deliveries.empty());
+    SetFormNotifier({});
 }
 
 // ---- Placidus semi-arc ---------------------------------------------------------------

@@ -71,13 +71,4 @@ TEST(Settings, SharedConstants)
     for (int i = 0; i < 9; ++i) EXPECT_EQ(PlanetMasses[i], 1.0L / masses[i]) << "mass " << i;
 }
 
-TEST(Settings, AreWritable)
-{
-    const TEngineSettingsGuard settings;
-    HouseSystem = 0;
-    TopocentricMode = 2;
-    EXPECT_EQ(HouseSystem, 0);
-    EXPECT_EQ(TopocentricMode, 2);
-}
-
 }  // namespace

@@ -164,6 +164,21 @@ TEST(IntToShortStr, WritesPlainDigits)
     EXPECT_EQ(IntToShortStr(INT32_MAX), "2147483647");
 }
 
+TEST(AppendDecimal, AppendsPlainDigitsToWhatIsThere)
+{
+    std::string text = "n=";
+    AppendDecimal(text, 0);
+    AppendDecimal(text, -7);
+    AppendDecimal(text, 4294967295u);
+    EXPECT_EQ(text, "n=0-74294967295");
+    text.clear();
+    AppendDecimal(text, INT64_MIN);
+    EXPECT_EQ(text, "-9223372036854775808");
+    text.clear();
+    AppendDecimal(text, INT64_MAX);
+    EXPECT_EQ(text, "9223372036854775807");
+}
+
 struct RealTextCase {
     uint8_t width, decimals;
     double x;

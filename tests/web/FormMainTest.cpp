@@ -1,6 +1,7 @@
 // Tests of the calculator form: its controls as built, the create event's
-// date and time from the server clock, the destroy event, ReadTimeZone, and
-// the memory a session of the form is counted for.
+// date and time from the server clock, the destroy event, the one read of
+// its fields, the memory a session of the form is counted for, and the HTML
+// of its controls.
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,11 @@
 #include <vector>
 
 #include "chart/ChartRecord.h"
-#include "tests/web/PageText.h"
+#include "tests/web/framework/PageText.h"
+#include "tests/web/framework/ServerRequests.h"
 #include "web/FormMain.h"
-#include "web/IWServer.h"
+#include "web/ServerController.h"
+#include "web/framework/IWServer.h"
 
 namespace {
 
@@ -265,51 +268,66 @@ TEST(FormMain, EachFormOwnsItsChartRecord)
     a.DoDestroy();
 }
 
-TEST(FormMain, ReadTimeZone)
+TEST(FormMain, ReadCalculatorInputs)
 {
-    struct TCase {
-        const char* Text;
-        int32_t Item;
-        double Zone;
-    };
-    const TCase cases[] = {
-        {"5", 1, -5.0},
-        {" 5 : 30 ", 0, 5.30},
-        {"5:30", 1, -5.30},
-        {"5,5", 0, 5.5},
-        {"5.5", 1, -5.5},
-        {"", 0, 0.0},
-        {"", 1, 0.0},
-        {"abc", 0, 0.0},
-        {"abc", 1, 0.0},
-        {"5:30:15", 0, 0.0},   // the second ":" stays: unreadable
-        {"-3", 1, 3.0},
-        {"12", -1, 12.0},      // no selection keeps the sign
-        {"2", 7, 2.0},
-        {"5.3015", 0, 5.3015},
-    };
-    for (const TCase& c : cases) {
-        TIWEdit edit("IWEdit7", 0, 0, 0, 0);
-        TIWComboBox combo("IWComboBox14", 0, 0, 0, 0);
-        combo.Items = {"E", "W"};
-        edit.Text = c.Text;
-        combo.ItemIndex = c.Item;
-        EXPECT_NEAR(ReadTimeZone(edit, combo), c.Zone, 5e-13)
-            << "text '" << c.Text << "' item " << c.Item;
-    }
-}
+    TformMain form(nullptr);
+    form.IWEdit4.Text = "2010";
+    form.IWComboBox1.ItemIndex = 2;
+    form.IWEdit2.Text = "31";
+    form.IWEdit3.Text = "9:30";
+    form.IWComboBox8.ItemIndex = 1;
+    form.IWEdit7.Text = "5:30";
+    form.IWComboBox14.ItemIndex = 0;
+    form.IWEdit1.Text = "1000,5";
+    form.IWEdit5.Text = "2";
+    form.IWCheckBox1.Checked = false;
+    form.IWCheckBox2.Checked = true;
+    form.IWComboBox2.ItemIndex = 0;
+    form.IWComboBox3.ItemIndex = 0;
 
-TEST(FormMain, ReadTimeZoneKeepsTheFirst255Characters)
-{
-    TIWEdit edit("IWEdit7", 0, 0, 0, 0);
-    TIWComboBox combo("IWComboBox14", 0, 0, 0, 0);
-    combo.Items = {"E", "W"};
-    combo.ItemIndex = 0;
-    // 255 characters of a number, then a letter that is cut away.
-    edit.Text = "1." + std::string(253, '0') + "x";
-    EXPECT_EQ(ReadTimeZone(edit, combo), 1.0);
-    edit.Text = "1." + std::string(252, '0') + "x";
-    EXPECT_EQ(ReadTimeZone(edit, combo), 0.0);
+    TMomentPlace m;
+    m.Latitude = 12.0;
+    m.Longitude = 13.0;
+    TLevelQuery q;
+    ReadCalculatorInputs(form, m, q);
+    EXPECT_EQ(m.Year, 2010);
+    EXPECT_EQ(m.Month, 3);
+    EXPECT_EQ(m.Day, 31);
+    EXPECT_NEAR(m.LocalTime, 21.30, 5e-9);
+    EXPECT_NEAR(m.Zone, 5.30, 5e-9);
+    EXPECT_EQ(m.Latitude, 0.0);
+    EXPECT_EQ(m.Longitude, 0.0);
+
+    EXPECT_EQ(q.Price, 1000.5);
+    EXPECT_EQ(q.Range, 2.0);
+    EXPECT_FALSE(q.Helio);
+    EXPECT_TRUE(q.Declination);
+    EXPECT_EQ(q.CombinationMode, 0);
+    EXPECT_EQ(q.SortKey, 0);
+
+    // Unreadable texts take their defaults; a month box without a selection
+    // gives month 0; the zone "W" negates.
+    form.IWEdit4.Text = "2010 ";
+    form.IWComboBox1.ItemIndex = -1;
+    form.IWEdit2.Text = "";
+    form.IWEdit3.Text = "9:30:15";
+    form.IWComboBox8.ItemIndex = -1;
+    form.IWEdit7.Text = "5";
+    form.IWComboBox14.ItemIndex = 1;
+    form.IWEdit1.Text = "1000 ";
+    form.IWEdit5.Text = "1,000.5";
+    form.IWComboBox2.ItemIndex = -1;
+    form.IWComboBox3.ItemIndex = -1;
+    ReadCalculatorInputs(form, m, q);
+    EXPECT_EQ(m.Year, 2006);
+    EXPECT_EQ(m.Month, 0);
+    EXPECT_EQ(m.Day, 1);
+    EXPECT_EQ(m.LocalTime, 0.0);
+    EXPECT_EQ(m.Zone, -5.0);
+    EXPECT_EQ(q.Price, 1e10);
+    EXPECT_EQ(q.Range, 1e10);
+    EXPECT_EQ(q.CombinationMode, -1);
+    EXPECT_EQ(q.SortKey, -1);
 }
 
 #if !defined(__SANITIZE_ADDRESS__)
@@ -381,3 +399,61 @@ TEST(FormMain, SessionMemoryCountsWhatTheSessionsHold)
     }
 }
 #endif
+
+TEST(FormMain, HtmlOfTheControls)
+{
+    TformMain form(nullptr);
+    form.IWEdit1.Text = "\"><script>alert(1)</script>";
+    form.IWMemo1.Lines = {"</textarea><b>x</b>", "second & last"};
+
+    const std::string edit = Html(form.IWEdit1);
+    EXPECT_TRUE(Contains(edit, "<input type=\"text\" name=\"IWEdit1\""));
+    EXPECT_TRUE(Contains(edit, "value=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\""));
+    EXPECT_TRUE(Contains(edit, "tabindex=\"9\""));
+    EXPECT_TRUE(Contains(edit, "position:absolute;left:174px;top:89px;width:86px;height:23px;"
+                               "font:bold 10pt"));
+    EXPECT_FALSE(Contains(edit, "<script>"));
+
+    // The report box is no field of the form: rendered without a name.
+    const std::string memo = Html(form.IWMemo1);
+    EXPECT_TRUE(Contains(memo, "<textarea id=\"IWMemo1\" tabindex=\"10\""));
+    EXPECT_FALSE(Contains(memo, "name="));
+    EXPECT_TRUE(Contains(memo, ">\n&lt;/textarea&gt;&lt;b&gt;x&lt;/b&gt;\nsecond &amp; last</textarea>"));
+    EXPECT_TRUE(Contains(memo, "font:normal 10pt"));
+
+    const std::string month = Html(form.IWComboBox1);
+    EXPECT_TRUE(Contains(month, "<select name=\"IWComboBox1\""));
+    EXPECT_TRUE(Contains(month, "<option value=\"0\">Jan</option>"));
+    EXPECT_TRUE(Contains(month, "<option value=\"9\" selected>Oct</option>"));
+    EXPECT_FALSE(Contains(month, "No Selection"));
+    form.IWComboBox1.ItemIndex = -1;
+    EXPECT_FALSE(Contains(Html(form.IWComboBox1), "selected"));
+
+    const std::string helio = Html(form.IWCheckBox1);
+    EXPECT_TRUE(Contains(helio, "<input type=\"checkbox\" name=\"IWCheckBox1\" id=\"IWCheckBox1\" "
+                                "value=\"on\" checked"));
+    EXPECT_TRUE(Contains(helio, ">Helio</label>"));
+    EXPECT_FALSE(Contains(Html(form.IWCheckBox2), "checked"));
+
+    const std::string button = Html(form.IWButton1);
+    EXPECT_TRUE(Contains(button, "<input type=\"submit\" name=\"IWButton1\" id=\"IWButton1\" "
+                                 "value=\"Calculate!\""));
+    EXPECT_TRUE(Contains(button, "title=\"Calculate Chart\""));
+    EXPECT_TRUE(Contains(button, "color:#FF0000;background-color:ButtonFace"));
+
+    const std::string link = Html(form.IWURL1);
+    EXPECT_TRUE(Contains(link, "target=\"_blank\" rel=\"noopener noreferrer\""));
+    EXPECT_TRUE(Contains(link, "font:italic bold 10pt"));
+    EXPECT_TRUE(Contains(link, "color:#0000A0"));
+
+    const std::string heading = Html(form.IWRectangle1);
+    EXPECT_TRUE(Contains(heading, ">Possible support/resistance levels calculator</div>"));
+    EXPECT_TRUE(Contains(heading, "font:bold 12pt"));
+    EXPECT_TRUE(Contains(heading, "justify-content:center;align-items:center"));
+    EXPECT_FALSE(Contains(heading, "background"));
+
+    const std::string zoneLabel = Html(form.IWLabel1);
+    EXPECT_TRUE(Contains(zoneLabel, "font:normal 10pt"));
+    EXPECT_TRUE(Contains(zoneLabel, "color:#0000FF"));
+    EXPECT_TRUE(Contains(zoneLabel, ">Time Zone</span>"));
+}

@@ -4,15 +4,14 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <climits>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
-#include "web/IsapiApp.h"
+#include "foundation/Executable.h"
+#include "web/framework/IsapiApp.h"
 #include "web/LibraryMain.h"
 
 TEST(LibraryMain, ChangeFileExt)
@@ -27,10 +26,9 @@ TEST(LibraryMain, ChangeFileExt)
     for (const auto& [path, expected] : cases)
         EXPECT_EQ(ChangeFileExt(path, ".err"), expected) << path;
 
-    char exe[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    EXPECT_EQ(ErrorFileName(), ChangeFileExt(std::string(exe, static_cast<std::size_t>(n)), ".err"));
+    const std::optional<std::string> exe = ExecutablePath();
+    ASSERT_TRUE(exe && !exe->empty());
+    EXPECT_EQ(ErrorFileName(), ChangeFileExt(*exe, ".err"));
 }
 
 TEST(LibraryMain, StartOutsideALibraryFailsIntoTheErrorFile)

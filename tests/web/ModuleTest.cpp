@@ -15,8 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "tests/web/PageText.h"
-#include "web/IsapiInterface.h"
+#include "tests/web/framework/PageText.h"
+#include "web/framework/IsapiInterface.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Tests of the price-level search: reading the form's fields, the lines and
-// the order of the report over charts filled by hand, the counts of analysed
+// Tests of the price-level search: the calculator's chart record, the lines
+// and the order of the report over charts filled by hand, the counts of analysed
 // levels, and the click over the real chart engine.
 
 #include <gtest/gtest.h>
@@ -13,12 +13,13 @@
 #include <thread>
 #include <vector>
 
+#include "chart/CalculatorChart.h"
 #include "chart/ChartDriver.h"
 #include "chart/ChartRecord.h"
 #include "foundation/EngineSettings.h"
 #include "foundation/TextUtils.h"
 #include "tests/support/EngineSettingsGuard.h"
-#include "tests/web/PageText.h"
+#include "tests/web/framework/PageText.h"
 #include "web/FormMain.h"
 #include "web/PriceLevels.h"
 #include "web/ResultList.h"
@@ -101,141 +102,9 @@ const double NaN = std::numeric_limits<double>::quiet_NaN();
 
 }  // namespace
 
-// ---- Reading the fields -----------------------------------------------------------
+// ---- The calculator's chart record ------------------------------------------------
 
-TEST(PriceLevelsInput, IntegerTexts)
-{
-    struct Case { const char* text; int32_t expected; };
-    const Case cases[] = {
-        {"2010", 2010}, {"  2010", 2010}, {"+2010", 2010}, {"-44", -44},
-        {"007", 7}, {"0", 0},
-        {"2010 ", 2006}, {"20x10", 2006}, {"2010a", 2006}, {"year", 2006},
-        {"", 2006}, {"   ", 2006}, {"-", 2006}, {"+", 2006}, {"1e3", 2006},
-        {"2010.0", 2006}, {"\t2010", 2006}, {"- 5", 2006},
-        // Hexadecimal after "$", "x" or "0x".
-        {"$7DA", 2010}, {"0x7da", 2010}, {"0X7DA", 2010}, {"x10", 16}, {"X1f", 31},
-        {"-$10", -16}, {"$", 2006}, {"0x", 2006}, {"$G", 2006}, {"12ab", 2006},
-        // The signed 32-bit range.
-        {"2147483647", 2147483647}, {"2147483648", 2006},
-        {"-2147483648", -2147483647 - 1}, {"-2147483649", 2006},
-        {"$7FFFFFFF", 2147483647}, {"$80000000", 2006}, {"-$80000000", -2147483647 - 1},
-        {"99999999999999999999", 2006},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(ReadIntegerText(c.text, 2006), c.expected) << "text '" << c.text << "'";
-    EXPECT_EQ(ReadIntegerText("31", 1), 31);
-    EXPECT_EQ(ReadIntegerText("3l", 1), 1);
-}
-
-TEST(PriceLevelsInput, LocalTimeTexts)
-{
-    // (text, AM/PM item, 24-hour H.MMSS value). Item 1 is PM; 0 and no
-    // selection (-1) are AM.
-    struct Case { const char* text; int32_t amPm; double expected; };
-    const Case cases[] = {
-        {"9:5", 0, 9.5}, {"9:30", 0, 9.30}, {"9:3015", 0, 9.3015}, {"9,30", 0, 9.30},
-        {"9.30", 0, 9.30}, {" 9 : 30 ", 0, 9.30}, {"9:30", 1, 21.30},
-        {"9:30:15", 0, 0.0}, {"9:30:15", 1, 12.0},  // unreadable: 12.0
-        {"", 0, 0.0}, {"", 1, 12.0}, {"noon", -1, 0.0}, {"noon", 1, 12.0},
-        {"12:30", 0, 0.30}, {"12:30", 1, 12.30}, {"12:30", -1, 0.30},
-        {"21:00", 0, 9.0}, {"21:00", 1, 21.0}, {"0:15", 0, 0.15}, {"0:15", 1, 12.15},
-        {"25:00", 1, 25.0},  // not range-checked
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(ReadLocalTime(c.text, c.amPm), c.expected, 5e-9)
-            << "text '" << c.text << "' AM/PM item " << c.amPm;
-
-    // The chart reads the value as hours and minutes: 9:5 is 9 h 50 min,
-    // 9:3015 is 9 h 30 min 15 s.
-    EXPECT_NEAR(DmsToDeg(ReadLocalTime("9:5", 0)), 9.0 + 50.0 / 60.0, 5e-12);
-    EXPECT_NEAR(DmsToDeg(ReadLocalTime("9:30", 0)), 9.5, 5e-12);
-    EXPECT_NEAR(DmsToDeg(ReadLocalTime("9:3015", 0)), 9.5 + 15.0 / 3600.0, 5e-12);
-}
-
-TEST(PriceLevelsInput, PriceAndRangeTexts)
-{
-    struct Case { std::string text; double expected; };
-    const Case cases[] = {
-        {"1000", 1000.0}, {"2", 2.0}, {" 1000", 1000.0}, {"1000,5", 1000.5},
-        {"1000.5", 1000.5}, {"-2", -2.0}, {"0", 0.0}, {"1e3", 1000.0},
-        {"1000 ", 1e10}, {"1,000.5", 1e10}, {"1 000", 1e10}, {"", 1e10},
-        {"$1000", 1e10}, {"ten", 1e10},
-        // Only the first 255 characters are read.
-        {std::string(255, '1') + "x", std::stod(std::string(255, '1'))},
-        {"1" + std::string(254, '0') + "0 trailing text", 1e254},
-    };
-    for (const Case& c : cases) {
-        const double v = ReadAmountText(c.text);
-        EXPECT_NEAR(v, c.expected, std::fabs(c.expected) * 1e-15)
-            << "text '" << c.text << "'";
-    }
-}
-
-TEST(PriceLevelsInput, FormFields)
-{
-    TformMain form(nullptr);
-    form.IWEdit4.Text = "2010";
-    form.IWComboBox1.ItemIndex = 2;
-    form.IWEdit2.Text = "31";
-    form.IWEdit3.Text = "9:30";
-    form.IWComboBox8.ItemIndex = 1;
-    form.IWEdit7.Text = "5:30";
-    form.IWComboBox14.ItemIndex = 0;
-    form.IWEdit1.Text = "1000,5";
-    form.IWEdit5.Text = "2";
-    form.IWCheckBox1.Checked = false;
-    form.IWCheckBox2.Checked = true;
-    form.IWComboBox2.ItemIndex = 0;
-    form.IWComboBox3.ItemIndex = 0;
-
-    TMomentPlace m;
-    m.Latitude = 12.0;
-    m.Longitude = 13.0;
-    ReadChartMoment(form, m);
-    EXPECT_EQ(m.Year, 2010);
-    EXPECT_EQ(m.Month, 3);
-    EXPECT_EQ(m.Day, 31);
-    EXPECT_NEAR(m.LocalTime, 21.30, 5e-9);
-    EXPECT_NEAR(m.Zone, 5.30, 5e-9);
-    EXPECT_EQ(m.Latitude, 0.0);
-    EXPECT_EQ(m.Longitude, 0.0);
-
-    TLevelQuery q;
-    ReadLevelQuery(form, q);
-    EXPECT_EQ(q.Price, 1000.5);
-    EXPECT_EQ(q.Range, 2.0);
-    EXPECT_FALSE(q.Helio);
-    EXPECT_TRUE(q.Declination);
-    EXPECT_EQ(q.CombinationMode, 0);
-    EXPECT_EQ(q.SortKey, 0);
-
-    // Unreadable texts take their defaults; a month box without a selection
-    // gives month 0; the zone "W" negates.
-    form.IWEdit4.Text = "2010 ";
-    form.IWComboBox1.ItemIndex = -1;
-    form.IWEdit2.Text = "";
-    form.IWEdit3.Text = "9:30:15";
-    form.IWComboBox8.ItemIndex = -1;
-    form.IWEdit7.Text = "5";
-    form.IWComboBox14.ItemIndex = 1;
-    form.IWEdit1.Text = "1000 ";
-    form.IWEdit5.Text = "1,000.5";
-    form.IWComboBox2.ItemIndex = -1;
-    form.IWComboBox3.ItemIndex = -1;
-    ReadChartMoment(form, m);
-    EXPECT_EQ(m.Year, 2006);
-    EXPECT_EQ(m.Month, 0);
-    EXPECT_EQ(m.Day, 1);
-    EXPECT_EQ(m.LocalTime, 0.0);
-    EXPECT_EQ(m.Zone, -5.0);
-    ReadLevelQuery(form, q);
-    EXPECT_EQ(q.Price, 1e10);
-    EXPECT_EQ(q.Range, 1e10);
-    EXPECT_EQ(q.CombinationMode, -1);
-    EXPECT_EQ(q.SortKey, -1);
-}
-
-TEST(PriceLevelsInput, ChartRecordSwitchesAndMoment)
+TEST(PriceLevelsChart, ChartRecordSwitchesAndMoment)
 {
     TChartRecord r = BlankChart();
     r.PointOn.fill(1);
@@ -807,8 +676,9 @@ TEST_F(PriceLevelsClick, DefaultFields)
 
     // The report is the search over the record with the form's query, sorted
     // by value.
+    TMomentPlace m;
     TLevelQuery q;
-    ReadLevelQuery(*form, q);
+    ReadCalculatorInputs(*form, m, q);
     EXPECT_EQ(Report(r, q), lines);
     double last = -1e300;
     for (std::size_t i = 3; i < lines.size(); ++i) {

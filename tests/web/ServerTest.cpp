@@ -21,7 +21,7 @@
 #include <string>
 #include <thread>
 
-#include "tests/web/PageText.h"
+#include "tests/web/framework/PageText.h"
 
 namespace fs = std::filesystem;
 

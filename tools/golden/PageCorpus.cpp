@@ -30,7 +30,7 @@
 #include <vector>
 
 #include "tools/golden/CorpusSupport.h"
-#include "web/IsapiInterface.h"
+#include "web/framework/IsapiInterface.h"
 
 // The clock of the module's pages (the module resolves time() to this
 // program's definition, which is exported).

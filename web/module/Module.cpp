@@ -1,5 +1,5 @@
 // The module: the web library and the engine's libraries linked into one
 // shared library that exports GetExtensionVersion, HttpExtensionProc and
-// TerminateExtension (web/IsapiApp.h); its load and unload steps are in
+// TerminateExtension (web/framework/IsapiApp.h); its load and unload steps are in
 // ModuleLoad.cpp.
-#include "web/IsapiApp.h"
+#include "web/framework/IsapiApp.h"

@@ -8,7 +8,7 @@
 // registration, so the unload step runs before any static object of the
 // module is destroyed, whether the module is unloaded or the process ends
 // with the module still loaded.
-#include "web/IsapiApp.h"
+#include "web/framework/IsapiApp.h"
 #include "web/LibraryMain.h"
 
 // The C++ runtime's registration of exit handlers of one shared object

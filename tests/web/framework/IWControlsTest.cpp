@@ -8,26 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "tests/web/PageText.h"
-#include "web/FormMain.h"
-#include "web/HtmlText.h"
-#include "web/IWControls.h"
-
-namespace {
-
-std::string Html(const TIWControl& c)
-{
-    std::string out;
-    c.RenderHTML(out);
-    return out;
-}
-
-bool Contains(const std::string& s, const std::string& part)
-{
-    return s.find(part) != std::string::npos;
-}
-
-} // namespace
+#include "tests/web/framework/PageText.h"
+#include "tests/web/framework/ServerRequests.h"
+#include "web/framework/HtmlText.h"
+#include "web/framework/IWControls.h"
 
 TEST(HtmlText, Escaping)
 {
@@ -219,62 +203,4 @@ TEST(IWControls, MemoOfManyShortLinesCostsFewBytesPerLine)
     EXPECT_LE(held, 8 * count) << held << " bytes for " << count << " lines";
     EXPECT_GE(memo.Lines.MemoryUsed() + 4096, held);
 #endif
-}
-
-TEST(IWControls, HtmlOfTheCalculatorControls)
-{
-    TformMain form(nullptr);
-    form.IWEdit1.Text = "\"><script>alert(1)</script>";
-    form.IWMemo1.Lines = {"</textarea><b>x</b>", "second & last"};
-
-    const std::string edit = Html(form.IWEdit1);
-    EXPECT_TRUE(Contains(edit, "<input type=\"text\" name=\"IWEdit1\""));
-    EXPECT_TRUE(Contains(edit, "value=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\""));
-    EXPECT_TRUE(Contains(edit, "tabindex=\"9\""));
-    EXPECT_TRUE(Contains(edit, "position:absolute;left:174px;top:89px;width:86px;height:23px;"
-                               "font:bold 10pt"));
-    EXPECT_FALSE(Contains(edit, "<script>"));
-
-    // The report box is no field of the form: rendered without a name.
-    const std::string memo = Html(form.IWMemo1);
-    EXPECT_TRUE(Contains(memo, "<textarea id=\"IWMemo1\" tabindex=\"10\""));
-    EXPECT_FALSE(Contains(memo, "name="));
-    EXPECT_TRUE(Contains(memo, ">\n&lt;/textarea&gt;&lt;b&gt;x&lt;/b&gt;\nsecond &amp; last</textarea>"));
-    EXPECT_TRUE(Contains(memo, "font:normal 10pt"));
-
-    const std::string month = Html(form.IWComboBox1);
-    EXPECT_TRUE(Contains(month, "<select name=\"IWComboBox1\""));
-    EXPECT_TRUE(Contains(month, "<option value=\"0\">Jan</option>"));
-    EXPECT_TRUE(Contains(month, "<option value=\"9\" selected>Oct</option>"));
-    EXPECT_FALSE(Contains(month, "No Selection"));
-    form.IWComboBox1.ItemIndex = -1;
-    EXPECT_FALSE(Contains(Html(form.IWComboBox1), "selected"));
-
-    const std::string helio = Html(form.IWCheckBox1);
-    EXPECT_TRUE(Contains(helio, "<input type=\"checkbox\" name=\"IWCheckBox1\" id=\"IWCheckBox1\" "
-                                "value=\"on\" checked"));
-    EXPECT_TRUE(Contains(helio, ">Helio</label>"));
-    EXPECT_FALSE(Contains(Html(form.IWCheckBox2), "checked"));
-
-    const std::string button = Html(form.IWButton1);
-    EXPECT_TRUE(Contains(button, "<input type=\"submit\" name=\"IWButton1\" id=\"IWButton1\" "
-                                 "value=\"Calculate!\""));
-    EXPECT_TRUE(Contains(button, "title=\"Calculate Chart\""));
-    EXPECT_TRUE(Contains(button, "color:#FF0000;background-color:ButtonFace"));
-
-    const std::string link = Html(form.IWURL1);
-    EXPECT_TRUE(Contains(link, "target=\"_blank\" rel=\"noopener noreferrer\""));
-    EXPECT_TRUE(Contains(link, "font:italic bold 10pt"));
-    EXPECT_TRUE(Contains(link, "color:#0000A0"));
-
-    const std::string heading = Html(form.IWRectangle1);
-    EXPECT_TRUE(Contains(heading, ">Possible support/resistance levels calculator</div>"));
-    EXPECT_TRUE(Contains(heading, "font:bold 12pt"));
-    EXPECT_TRUE(Contains(heading, "justify-content:center;align-items:center"));
-    EXPECT_FALSE(Contains(heading, "background"));
-
-    const std::string zoneLabel = Html(form.IWLabel1);
-    EXPECT_TRUE(Contains(zoneLabel, "font:normal 10pt"));
-    EXPECT_TRUE(Contains(zoneLabel, "color:#0000FF"));
-    EXPECT_TRUE(Contains(zoneLabel, ">Time Zone</span>"));
 }

@@ -1,6 +1,4 @@
-#include "web/HtmlText.h"
-
-#include <charconv>
+#include "web/framework/HtmlText.h"
 
 void AppendHtmlEscaped(std::string& out, std::string_view s)
 {
@@ -50,14 +48,6 @@ void AppendScriptString(std::string& out, std::string_view s)
         }
     }
     out.push_back('"');
-}
-
-void AppendUnsigned(std::string& out, unsigned long long n)
-{
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-    (void)ec;
-    out.append(buf, end);
 }
 
 static int HexDigit(char c)

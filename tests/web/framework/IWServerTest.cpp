@@ -13,9 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/web/PageText.h"
-#include "web/IWServer.h"
-#include "web/ServerController.h"
+#include "tests/web/framework/PageText.h"
+#include "tests/web/framework/ServerRequests.h"
+#include "web/framework/IWServer.h"
+#include "web/framework/IWServerControllerBase.h"
 
 namespace {
 
@@ -71,41 +72,11 @@ TIWAppForm* NewTestForm(TObject* owner)
 
 std::unique_ptr<TIWServerControllerBase> TestController()
 {
-    auto c = std::make_unique<TIWServerController>();
+    auto c = std::make_unique<TIWServerControllerBase>();
     c->OnNewSession = [](TIWApplication* session, TIWAppForm*&) {
         session->Data = std::make_unique<TNoteData>();
     };
     return c;
-}
-
-class TCapture : public TWebResponseSink {
-public:
-    void Send(const TWebResponse& response) override { Response = response; }
-    TWebResponse Response;
-};
-
-constexpr const char* Firefox =
-    "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
-
-TWebResponse Request(TIWServer& server, std::string_view method, std::string_view path,
-                     std::string_view body = {}, std::string_view agent = Firefox)
-{
-    TWebRequest request;
-    request.Method = method;
-    request.Path = path;
-    request.UserAgent = agent;
-    request.Body = body;
-    if (!body.empty()) request.ContentType = "application/x-www-form-urlencoded";
-    TCapture sink;
-    server.HandleRequest(request, sink);
-    return sink.Response;
-}
-
-std::string Header(const TWebResponse& r, const std::string& name)
-{
-    for (const auto& [n, v] : r.Headers)
-        if (n == name) return v;
-    return {};
 }
 
 } // namespace
@@ -140,38 +111,6 @@ TEST(IWServer, BrowserCheck)
     EXPECT_NE(refused.Body.find("Microsoft Internet Explorer 4 or later"), std::string::npos);
     EXPECT_NE(refused.Body.find("Gecko"), std::string::npos);
     EXPECT_EQ(server.SessionCount(), 0u);
-}
-
-TEST(IWServer, ServerControllerSettings)
-{
-    TIWServerController c;
-    EXPECT_EQ(c.AppName, "MyIWApp");
-    EXPECT_EQ(c.Description, "My Intraweb Application");
-    EXPECT_EQ(c.ComInitialization, ciNone);
-    EXPECT_EQ(c.SessionTrackingMethod, tmURL);
-    EXPECT_EQ(c.DestinationDevice, ddWeb);
-    EXPECT_EQ(c.ExceptionDisplayMode, smAlert);
-    EXPECT_EQ(c.ExecCmd, "EXEC");
-    EXPECT_FALSE(c.HistoryEnabled);
-    EXPECT_EQ(c.Port, 0);
-    EXPECT_EQ(c.SSLPort, 0);
-    EXPECT_FALSE(c.RestrictIPs);
-    EXPECT_TRUE(c.ShowResyncWarning);
-    EXPECT_EQ(c.SessionTimeout, 10);
-    EXPECT_EQ(c.SupportedBrowsers, brIE | brNetscape6);
-    EXPECT_TRUE(c.TimeoutURL.empty());
-    EXPECT_TRUE(c.InvalidCommandURL.empty());
-    EXPECT_TRUE(c.StartCmd.empty());
-    EXPECT_EQ(c.MaxSessions, 5000);
-    EXPECT_EQ(c.SessionSweepInterval, 60);
-
-    TIWApplication session;
-    TIWAppForm* mainForm = nullptr;
-    ASSERT_TRUE(c.OnNewSession);
-    c.OnNewSession(&session, mainForm);
-    EXPECT_EQ(mainForm, nullptr);
-    ASSERT_NE(session.Data, nullptr);
-    EXPECT_NE(dynamic_cast<TUserSession*>(session.Data.get()), nullptr);
 }
 
 TEST(IWServer, SessionIdentifiers)

@@ -1,4 +1,4 @@
-#include "web/IsapiApp.h"
+#include "web/framework/IsapiApp.h"
 
 #include <atomic>
 #include <cstring>

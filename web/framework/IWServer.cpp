@@ -1,4 +1,4 @@
-#include "web/IWServer.h"
+#include "web/framework/IWServer.h"
 
 #include <malloc.h>
 
@@ -9,7 +9,8 @@
 #include <exception>
 #include <system_error>
 
-#include "web/HtmlText.h"
+#include "foundation/TextUtils.h"
+#include "web/framework/HtmlText.h"
 
 const std::pair<const char*, const char*> CommonResponseHeaders[5] = {
     {"Cache-Control", "no-store"},
@@ -189,14 +190,14 @@ void TIWServer::RenderPage(const TIWApplication& session, std::string_view alert
                "input[type=checkbox]{margin:0 4px 0 0}label{cursor:default}</style>\n</head>\n<body>\n<form method=\"post\" action=\"/");
     out.append(FController->ExecCmd);
     out.push_back('/');
-    AppendUnsigned(out, session.PageNumber);
+    AppendDecimal(out, session.PageNumber);
     out.push_back('/');
     out.append(session.AppID);
     out.append("\" accept-charset=\"utf-8\" autocomplete=\"off\">\n"
                "<div style=\"position:relative;width:");
-    AppendUnsigned(out, static_cast<unsigned>(form.Width > 0 ? form.Width : 0));
+    AppendDecimal(out, static_cast<unsigned>(form.Width > 0 ? form.Width : 0));
     out.append("px;height:");
-    AppendUnsigned(out, static_cast<unsigned>(form.Height > 0 ? form.Height : 0));
+    AppendDecimal(out, static_cast<unsigned>(form.Height > 0 ? form.Height : 0));
     out.append("px\">\n");
     form.RenderControls(out);
     out.append("</div>\n</form>\n");

@@ -1,23 +1,15 @@
-#include "web/IWControls.h"
+#include "web/framework/IWControls.h"
 
-#include <charconv>
 #include <cstdint>
 #include <stdexcept>
 
-#include "web/HtmlText.h"
+#include "foundation/TextUtils.h"
+#include "web/framework/HtmlText.h"
 
 namespace {
 
 // Font family of every control.
 constexpr std::string_view FontFamily = "Arial,Helvetica,sans-serif";
-
-void AppendInt(std::string& out, int n)
-{
-    char buf[16];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, n);
-    (void)ec;
-    out.append(buf, end);
-}
 
 // Appends a colour as CSS: "#RRGGBB" or the system's button face.
 void AppendColor(std::string& out, TIWColor color)
@@ -57,17 +49,17 @@ TIWControl::TIWControl(const char* name, int left, int top, int width, int heigh
 void TIWControl::RenderStyle(std::string& out, std::string_view extra) const
 {
     out.append(" style=\"position:absolute;left:");
-    AppendInt(out, Left);
+    AppendDecimal(out, Left);
     out.append("px;top:");
-    AppendInt(out, Top);
+    AppendDecimal(out, Top);
     out.append("px;width:");
-    AppendInt(out, Width);
+    AppendDecimal(out, Width);
     out.append("px;height:");
-    AppendInt(out, Height);
+    AppendDecimal(out, Height);
     out.append("px;font:");
     if (Font.Italic) out.append("italic ");
     out.append(Font.Bold ? "bold " : "normal ");
-    AppendInt(out, Font.Size);
+    AppendDecimal(out, Font.Size);
     out.append("pt ");
     out.append(FontFamily);
     if (Font.Color != clNone) {
@@ -94,7 +86,7 @@ void TIWControl::RenderTabIndex(std::string& out) const
 {
     if (TabOrder < 0) return;
     out.append(" tabindex=\"");
-    AppendInt(out, TabOrder + 1);
+    AppendDecimal(out, TabOrder + 1);
     out.push_back('"');
 }
 
@@ -109,7 +101,7 @@ void TIWEdit::RenderHTML(std::string& out) const
     out.push_back('"');
     if (MaxLength > 0) {
         out.append(" maxlength=\"");
-        AppendInt(out, MaxLength);
+        AppendDecimal(out, MaxLength);
         out.push_back('"');
     }
     if (Required) out.append(" required");
@@ -150,7 +142,7 @@ void TIWComboBox::RenderHTML(std::string& out) const
     }
     for (std::size_t i = 0; i < Items.size(); ++i) {
         out.append("<option value=\"");
-        AppendInt(out, static_cast<int>(i));
+        AppendDecimal(out, static_cast<int>(i));
         out.push_back('"');
         if (static_cast<int32_t>(i) == ItemIndex) out.append(" selected");
         out.push_back('>');

@@ -27,8 +27,8 @@
 #include <utility>
 #include <vector>
 
-#include "web/IWControls.h"
-#include "web/ServerController.h"
+#include "web/framework/IWControls.h"
+#include "web/framework/IWServerControllerBase.h"
 
 // Fixed texts of the framework.
 inline constexpr std::string_view SessionNotFoundText =

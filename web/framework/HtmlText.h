@@ -17,9 +17,6 @@ void AppendHtmlEscaped(std::string& out, std::string_view s);
 // are written as \uXXXX escapes; other bytes stand as they are.
 void AppendScriptString(std::string& out, std::string_view s);
 
-// Appends the decimal digits of a non-negative integer.
-void AppendUnsigned(std::string& out, unsigned long long n);
-
 // Decodes one component of a urlencoded body: "+" is a blank and "%XX" with
 // two hexadecimal digits the byte XX; a "%" not followed by two hexadecimal
 // digits stands for itself.

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "web/IWServer.h"
-#include "web/IsapiInterface.h"
+#include "web/framework/IWServer.h"
+#include "web/framework/IsapiInterface.h"
 
 #define PL_EXPORT __attribute__((visibility("default")))
 

@@ -1,11 +1,11 @@
 #pragma once
-// Reading the calculator page in tests: the form's action, control values,
-// the memo's text; and the memo's lines as a list of texts.
+// Reading a rendered page in tests: the form's action, control values,
+// the calculator memo's text; and a text box's lines as a list of texts.
 
 #include <string>
 #include <vector>
 
-#include "web/IWControls.h"
+#include "web/framework/IWControls.h"
 
 // The lines of a text box, each as a text of its own.
 inline std::vector<std::string> LinesOf(const TIWLines& lines)
