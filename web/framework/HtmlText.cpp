@@ -1,24 +1,40 @@
 #include "web/framework/HtmlText.h"
 
+#include <array>
+
+namespace {
+
+// The bytes that AppendHtmlEscaped writes as references.
+constexpr std::array<bool, 256> HtmlSpecial = [] {
+    std::array<bool, 256> special{};
+    for (unsigned char c : {'&', '<', '>', '"', '\'', '\0'})
+        special[c] = true;
+    return special;
+}();
+
+}  // namespace
+
 void AppendHtmlEscaped(std::string& out, std::string_view s)
 {
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < s.size(); ++i) {
+    const char* run = s.data();  // start of the bytes not yet appended
+    const char* const end = s.data() + s.size();
+    for (const char* p = run; p != end; ++p) {
+        if (!HtmlSpecial[static_cast<unsigned char>(*p)])
+            continue;
         const char* ref;
-        switch (s[i]) {
+        switch (*p) {
         case '&': ref = "&amp;"; break;
         case '<': ref = "&lt;"; break;
         case '>': ref = "&gt;"; break;
         case '"': ref = "&quot;"; break;
         case '\'': ref = "&#39;"; break;
-        case '\0': ref = "\xEF\xBF\xBD"; break;
-        default: continue;
+        default: ref = "\xEF\xBF\xBD"; break;  // byte 0
         }
-        out.append(s.data() + start, i - start);
+        out.append(run, static_cast<std::size_t>(p - run));
         out.append(ref);
-        start = i + 1;
+        run = p + 1;
     }
-    out.append(s.data() + start, s.size() - start);
+    out.append(run, static_cast<std::size_t>(end - run));
 }
 
 void AppendScriptString(std::string& out, std::string_view s)
