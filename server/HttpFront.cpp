@@ -9,7 +9,6 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -20,11 +19,10 @@
 
 #include "server/AnswerMemory.h"
 #include "server/ConnectionWatch.h"
+#include "server/HeldAnswers.h"
 #include "server/ModuleHost.h"
 
 namespace {
-
-constexpr const char* ProgramName = "pricelevels-server";
 
 // Limits of what one request may cost.
 // The page's largest real post (every field with what a visitor types) is
@@ -65,49 +63,14 @@ struct TRequest {
 // does not admit is refused before the module sees it.
 TAnswerMemory Answers;
 
-// ---- Held answers (TestHoldResponses)
-//
-// The load tests fill the module's request slots with requests that wait in
-// SendResponseHeaders, that is inside HttpExtensionProc, until the process
-// gets SIGUSR1 (which releases every request held so far) or 30 seconds pass.
-
 bool TestHoldResponses = false;
-std::mutex HoldLock;
-std::condition_variable HoldReleased;
-uint64_t HoldGeneration = 0;  // counts the SIGUSR1 releases
-
-bool WantsHold(const TRequest& r)
-{
-    for (const auto& [name, value] : r.In.Headers)
-        if (strcasecmp(name.c_str(), "X-Test-Hold") == 0 && value == "1") return true;
-    return false;
-}
-
-void HoldAnswer()
-{
-    std::unique_lock<std::mutex> lock(HoldLock);
-    const uint64_t generation = HoldGeneration;
-    std::printf("%s: holding a response\n", ProgramName);
-    std::fflush(stdout);
-    HoldReleased.wait_for(lock, std::chrono::seconds(30),
-                          [&] { return HoldGeneration != generation; });
-}
-
-void ReleaseHeld()
-{
-    {
-        std::lock_guard<std::mutex> lock(HoldLock);
-        ++HoldGeneration;
-    }
-    HoldReleased.notify_all();
-}
 
 // The module's answer, collected in memory; its headers wait for a release
 // when they are to be held, and its body counts in Answers as it comes.
 void RunModule(TRequest& r)
 {
     TAnswerHooks hooks;
-    if (TestHoldResponses && WantsHold(r)) hooks.BeforeHeaders = &HoldAnswer;
+    if (TestHoldResponses && WantsHeldAnswer(r.In)) hooks.BeforeHeaders = &HoldAnswer;
     hooks.Written = [&r](std::size_t length) {
         r.Counted += length;
         Answers.Add(r.Address, length);
@@ -450,7 +413,7 @@ void StopHttpFront()
     // in the workers, give their answers a moment to reach the clients,
     // close.
     BeginStop();
-    ReleaseHeld();
+    ReleaseHeldAnswers();
     const MHD_socket listening = MHD_quiesce_daemon(Daemon);
     if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
     Workers.Stop();
@@ -459,9 +422,4 @@ void StopHttpFront()
     Daemon = nullptr;
     if (listening != MHD_INVALID_SOCKET) close(listening);
     Watch.Stop();
-}
-
-void ReleaseHeldAnswers()
-{
-    ReleaseHeld();
 }

@@ -22,6 +22,7 @@
 #include <cstring>
 #include <string>
 
+#include "server/HeldAnswers.h"
 #include "server/HttpFront.h"
 #include "server/ModuleHost.h"
 #include "server/ServerOptions.h"
