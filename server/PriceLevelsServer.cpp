@@ -16,10 +16,10 @@
 #include <sys/resource.h>
 
 #include <algorithm>
-#include <optional>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "server/HeldAnswers.h"
