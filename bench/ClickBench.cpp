@@ -1,6 +1,7 @@
 // Timing of the calculator as the host program drives it: the module is
 // loaded from the server's folder and every request goes through its
-// HttpExtensionProc, with a control block that collects the answer in memory.
+// HttpExtensionProc, with the host's control block that collects the answer
+// in memory (server/ModuleHost.h).
 //
 // - a default click: the post of the page as a new visitor sends it (chart,
 //   search, sort, report, page);
@@ -10,52 +11,43 @@
 
 #include <benchmark/benchmark.h>
 
-#include <dlfcn.h>
-
-#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
-#include "foundation/Executable.h"
-#include "web/framework/IsapiInterface.h"
+#include "server/ModuleHost.h"
 
 namespace {
 
-struct TModule {
-    TGetExtensionVersionProc GetExtensionVersion = nullptr;
-    THttpExtensionProcProc HttpExtensionProc = nullptr;
-    TTerminateExtensionProc TerminateExtension = nullptr;
-};
-
-// The folder of this program's executable.
-std::string ExeFolder() {
-    const std::optional<std::string> p = ExecutablePath();
-    if (!p) return ".";
-    return p->substr(0, p->rfind('/'));
+// The module's path: PL_MODULE, else the server's folder of the build.
+std::string ModulePath() {
+    if (const char* env = std::getenv("PL_MODULE")) return env;
+    const std::optional<std::string> folder = ExecutableFolder();
+    if (!folder)
+        throw std::runtime_error("cannot find the program's folder: set PL_MODULE to the module");
+    return *folder + "../server/" + ModuleFileName;
 }
 
-// Loads the module once, from PL_MODULE or the server's folder of the build.
-const TModule& Module() {
-    static const TModule module = [] {
-        const char* env = std::getenv("PL_MODULE");
-        const std::string path = env ? env : ExeFolder() + "/../server/libpricelevels.so";
-        void* handle = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle) throw std::runtime_error(std::string("cannot load ") + path + ": " + dlerror());
-        TModule m;
-        m.GetExtensionVersion =
-            reinterpret_cast<TGetExtensionVersionProc>(::dlsym(handle, "GetExtensionVersion"));
-        m.HttpExtensionProc =
-            reinterpret_cast<THttpExtensionProcProc>(::dlsym(handle, "HttpExtensionProc"));
-        m.TerminateExtension =
-            reinterpret_cast<TTerminateExtensionProc>(::dlsym(handle, "TerminateExtension"));
+// Loads and starts the module once; it stays loaded until the program ends.
+const TModuleHandle& Module() {
+    static const TModuleHandle module = [] {
+        const std::string path = ModulePath();
+        TModuleHandle m;
+        std::string error;
+        switch (LoadModule(path, m, error)) {
+        case TModuleLoad::Loaded:
+            break;
+        case TModuleLoad::CannotOpen:
+            throw std::runtime_error("cannot load " + path + ": " + error);
+        case TModuleLoad::NoEntryPoints:
+            throw std::runtime_error(path + " does not export the extension entry points");
+        }
         THseVersionInfo version{};
         // Room for the sessions that the repetitions of the memory figure open.
         version.MaxSessions = 1000000;
-        if (!m.GetExtensionVersion || !m.HttpExtensionProc || !m.GetExtensionVersion(&version))
+        if (!m.GetExtensionVersion(&version))
             throw std::runtime_error(std::string("module did not start: ") +
                                      version.lpszExtensionDesc);
         return m;
@@ -63,55 +55,25 @@ const TModule& Module() {
     return module;
 }
 
-// One request and its answer.
-struct TExchange {
-    TExtensionControlBlock ecb{};
-    int status = 0;
-    std::string location;
-    std::string body;
-};
-
-int SendHeaders(TExtensionControlBlock* ecb, int status, const THttpHeaderField* headers,
-                size_t count) {
-    auto* x = reinterpret_cast<TExchange*>(ecb);
-    x->status = status;
-    for (size_t i = 0; i < count; ++i)
-        if (std::string(headers[i].Name) == "Location") x->location = headers[i].Value;
-    return 1;
-}
-
-int Write(TExtensionControlBlock* ecb, const void* data, size_t length) {
-    reinterpret_cast<TExchange*>(ecb)->body.append(static_cast<const char*>(data), length);
-    return 1;
-}
-
-const THttpHeaderField BrowserHeaders[] = {
-    {"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) Gecko/20100101 Firefox/128.0"},
-    {"Content-Type", "application/x-www-form-urlencoded"},
-};
-
-TExchange Request(const char* method, const std::string& path, const std::string& body = "") {
-    TExchange x;
-    x.ecb.cbSize = sizeof(TExtensionControlBlock);
-    x.ecb.Method = method;
-    x.ecb.Path = path.c_str();
-    x.ecb.QueryString = "";
-    x.ecb.Headers = BrowserHeaders;
-    x.ecb.HeaderCount = 2;
-    x.ecb.Body = reinterpret_cast<const uint8_t*>(body.data());
-    x.ecb.BodyLength = body.size();
-    x.ecb.SendResponseHeaders = SendHeaders;
-    x.ecb.WriteClient = Write;
-    Module().HttpExtensionProc(&x.ecb);
-    return x;
+TModuleAnswer Request(const char* method, const std::string& path, const std::string& body = "") {
+    TModuleRequest request;
+    request.Method = method;
+    request.Path = path;
+    request.Headers = {
+        {"User-Agent", "Mozilla/5.0 (X11; Linux x86_64) Gecko/20100101 Firefox/128.0"},
+        {"Content-Type", "application/x-www-form-urlencoded"},
+    };
+    request.Body = body;
+    return CallModule(Module().HttpExtensionProc, request);
 }
 
 // Opens a session: the address of its page.
 std::string NewSession() {
-    const TExchange x = Request("GET", "/");
-    if (x.status != 302 || x.location.empty()) throw std::runtime_error("no session");
-    const size_t at = x.location.find("/EXEC/");
-    return x.location.substr(at == std::string::npos ? 0 : at);
+    const TModuleAnswer x = Request("GET", "/");
+    const std::string location = x.Header("Location");
+    if (x.Status != 302 || location.empty()) throw std::runtime_error("no session");
+    const size_t at = location.find("/EXEC/");
+    return location.substr(at == std::string::npos ? 0 : at);
 }
 
 // The page number that the next post must carry: the form's action holds the
@@ -134,17 +96,17 @@ std::string ClickBody(const std::string& range, int day) {
 }
 
 void Click(benchmark::State& state, const std::string& range) {
-    std::string address = PageAddress(Request("GET", NewSession()).body);
+    std::string address = PageAddress(Request("GET", NewSession()).Body);
     size_t bytes = 0;
     int day = 0;
     for (auto _ : state) {
-        TExchange x = Request("POST", address, ClickBody(range, 1 + day++ % 28));
-        if (x.status != 200) {
+        const TModuleAnswer x = Request("POST", address, ClickBody(range, 1 + day++ % 28));
+        if (x.Status != 200) {
             state.SkipWithError("click not served");
             break;
         }
-        address = PageAddress(x.body);
-        bytes = x.body.size();
+        address = PageAddress(x.Body);
+        bytes = x.Body.size();
     }
     state.counters["page_bytes"] = static_cast<double>(bytes);
 }

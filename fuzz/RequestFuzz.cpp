@@ -1,8 +1,9 @@
 // Fuzz target of the module's request road, through HttpExtensionProc with
-// control blocks of our own: the method, the path and its query, the
-// headers (Content-Type, User-Agent) and the body, mapped by the framework
-// to a session start, a session's page or post (the form's fields copied
-// into its controls, the click) or one of its own pages.
+// the host's control blocks in memory (server/ModuleHost.h): the method, the
+// path and its query, the headers (Content-Type, User-Agent) and the body,
+// mapped by the framework to a session start, a session's page or post (the
+// form's fields copied into its controls, the click) or one of its own
+// pages.
 //
 // Each input is run on a session that the target starts first (GET "/" as
 // Firefox), so that paths can reach it: "{S}" in a path stands for that
@@ -15,7 +16,7 @@
 //
 // Properties, beyond running clean under the sanitizers:
 // - HttpExtensionProc reports the request handled and sends the status and
-//   headers once, before any of the body;
+//   headers once, before any of the body, with no null name or value;
 // - the status is the one the framework's road gives: 302 (or 403 for an
 //   unsupported browser) for GET "/", 200 for HEAD "/" (no session), 405 for
 //   another method there;
@@ -48,6 +49,7 @@
 
 #include "fuzz/FuzzCheck.h"
 #include "fuzz/FuzzModule.h"
+#include "server/ModuleHost.h"
 #include "web/FormMain.h"
 #include "web/framework/HtmlText.h"
 #include "web/framework/IWServer.h"
@@ -62,49 +64,15 @@ namespace {
 constexpr const char* Firefox =
     "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
 
-// What the module sent through one control block.
-struct TCapture {
-    int HeaderCalls = 0;
-    bool WroteBeforeHeaders = false;
-    int Status = 0;
-    std::vector<std::pair<std::string, std::string>> Headers;
-    std::string Body;
-};
-
-int SendHeaders(TExtensionControlBlock* ecb, int status, const THttpHeaderField* headers,
-                std::size_t count)
-{
-    auto& c = *static_cast<TCapture*>(ecb->ConnID);
-    ++c.HeaderCalls;
-    c.Status = status;
-    for (std::size_t i = 0; i < count; ++i)
-        c.Headers.emplace_back(headers[i].Name ? headers[i].Name : "(null)",
-                               headers[i].Value ? headers[i].Value : "(null)");
-    return 1;
-}
-
-int Write(TExtensionControlBlock* ecb, const void* data, std::size_t length)
-{
-    auto& c = *static_cast<TCapture*>(ecb->ConnID);
-    if (c.HeaderCalls == 0) c.WroteBeforeHeaders = true;
-    c.Body.append(static_cast<const char*>(data), length);
-    return 1;
-}
-
-struct TRequest {
-    std::string Method, Path, Query, Body;
-    std::vector<std::pair<std::string, std::string>> Headers;
-};
-
 // Text up to its first NUL, as the host hands it over.
 std::string CText(std::string_view s)
 {
     return std::string(s.substr(0, s.find('\0')));
 }
 
-TRequest ParseRequest(std::string_view text)
+TModuleRequest ParseRequest(std::string_view text)
 {
-    TRequest r;
+    TModuleRequest r;
     std::size_t eol = text.find('\n');
     std::string_view first = text.substr(0, eol);
     text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
@@ -129,32 +97,20 @@ TRequest ParseRequest(std::string_view text)
     return r;
 }
 
-TCapture Send(const TRequest& r)
+TModuleAnswer Send(const TModuleRequest& r)
 {
-    TCapture capture;
-    std::vector<THttpHeaderField> headers;
-    for (const auto& [name, value] : r.Headers) headers.push_back({name.c_str(), value.c_str()});
-    TExtensionControlBlock ecb{};
-    ecb.cbSize = sizeof ecb;
-    ecb.ConnID = &capture;
-    ecb.Method = r.Method.c_str();
-    ecb.Path = r.Path.c_str();
-    ecb.QueryString = r.Query.c_str();
-    ecb.Headers = headers.data();
-    ecb.HeaderCount = headers.size();
-    ecb.Body = r.Body.empty() ? nullptr : reinterpret_cast<const uint8_t*>(r.Body.data());
-    ecb.BodyLength = r.Body.size();
-    ecb.SendResponseHeaders = &SendHeaders;
-    ecb.WriteClient = &Write;
-    const uint32_t result = HttpExtensionProc(&ecb);
-    if (result != HSE_STATUS_SUCCESS)
+    const TModuleAnswer capture = CallModule(&HttpExtensionProc, r);
+    if (capture.Result != HSE_STATUS_SUCCESS)
         Fail("HttpExtensionProc handles the request", r.Method + " " + r.Path,
-             std::to_string(result) + ", status " + std::to_string(capture.Status) + "\n" +
+             std::to_string(capture.Result) + ", status " + std::to_string(capture.Status) + "\n" +
                  capture.Body.substr(0, 400),
              "HSE_STATUS_SUCCESS");
-    if (capture.HeaderCalls != 1 || capture.WroteBeforeHeaders)
+    if (capture.HeaderCalls != 1 || !capture.HeadersSent || capture.WroteBeforeHeaders)
         Fail("status and headers sent once, before the body", r.Method + " " + r.Path,
              std::to_string(capture.HeaderCalls) + " header calls", "1, first");
+    if (capture.NullHeaderFields != 0)
+        Fail("header fields with a name and a value", r.Method + " " + r.Path,
+             std::to_string(capture.NullHeaderFields) + " null fields", "none");
     return capture;
 }
 
@@ -247,7 +203,8 @@ struct TSession {
     uint32_t Page = 1;
 };
 
-void CheckResponse(const std::string& where, const TRequest& r, const TCapture& c, TSession& s)
+void CheckResponse(const std::string& where, const TModuleRequest& r, const TModuleAnswer& c,
+                   TSession& s)
 {
     for (const auto& [name, value] : c.Headers) {
         if (!IsToken(name)) Fail("header name is a token", where, name, "a token");
@@ -337,11 +294,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
 {
     TSession session;
     {
-        TRequest start;
+        TModuleRequest start;
         start.Method = "GET";
         start.Path = "/";
         start.Headers.emplace_back("User-Agent", Firefox);
-        const TCapture c = Send(start);
+        const TModuleAnswer c = Send(start);
         const std::string_view location = Header(c.Headers, "Location");
         if (c.Status != 302 || location.size() != 40) Fail("session start", "GET /", std::to_string(c.Status), "302");
         session.ID.assign(location.substr(8));
@@ -350,11 +307,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     std::string_view input(reinterpret_cast<const char*>(data), size);
     for (int n = 0; n < 4 && !input.empty(); ++n) {
         const std::size_t sep = input.find("\n#next\n");
-        TRequest r = ParseRequest(input.substr(0, sep));
+        TModuleRequest r = ParseRequest(input.substr(0, sep));
         input = sep == std::string_view::npos ? std::string_view{} : input.substr(sep + 7);
         r.Path = fuzzmodule::Replace(fuzzmodule::Replace(r.Path, "{S}", session.ID), "{P}",
                                      std::to_string(session.Page));
-        const TCapture c = Send(r);
+        const TModuleAnswer c = Send(r);
         CheckResponse("request " + std::to_string(n + 1) + ": " + r.Method + " " + r.Path, r, c,
                       session);
     }

@@ -9,7 +9,6 @@
 #include <charconv>
 #include <chrono>
 #include <condition_variable>
-#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <mutex>
@@ -20,10 +19,10 @@
 
 #include "server/AnswerMemory.h"
 #include "server/ConnectionWatch.h"
+#include "server/HeldAnswers.h"
+#include "server/ModuleHost.h"
 
 namespace {
-
-constexpr const char* ProgramName = "pricelevels-server";
 
 // Limits of what one request may cost.
 // The page's largest real post (every field with what a visitor types) is
@@ -49,19 +48,13 @@ MHD_Daemon* Daemon = nullptr;
 
 struct TRequest {
     MHD_Connection* Connection = nullptr;
-    std::string Method, Path, Query;
-    std::vector<std::pair<std::string, std::string>> Headers;
-    std::string Body;
+    TModuleRequest In;  // method, path, query, headers and body
     bool HeadersRead = false;  // the access handler has seen the headers
     bool TooLarge = false;
     std::size_t Discarded = 0;  // bytes of a too large body dropped so far
     bool Dispatched = false;
     bool Done = false;
-    // The module's answer.
-    bool HeadersSent = false;
-    int Status = 500;
-    std::vector<std::pair<std::string, std::string>> ResponseHeaders;
-    std::string ResponseBody;
+    TModuleAnswer Answer;     // the module's
     std::string Address;      // the client's, as ClientAddressKey gives it
     std::size_t Counted = 0;  // bytes of the body counted in Answers
 };
@@ -70,95 +63,24 @@ struct TRequest {
 // does not admit is refused before the module sees it.
 TAnswerMemory Answers;
 
-struct TEcb : TExtensionControlBlock {
-    TRequest* Request;
-};
-
-// ---- Held answers (TestHoldResponses)
-//
-// The load tests fill the module's request slots with requests that wait in
-// SendResponseHeaders, that is inside HttpExtensionProc, until the process
-// gets SIGUSR1 (which releases every request held so far) or 30 seconds pass.
-
 bool TestHoldResponses = false;
-std::mutex HoldLock;
-std::condition_variable HoldReleased;
-uint64_t HoldGeneration = 0;  // counts the SIGUSR1 releases
 
-bool WantsHold(const TRequest& r)
-{
-    for (const auto& [name, value] : r.Headers)
-        if (strcasecmp(name.c_str(), "X-Test-Hold") == 0 && value == "1") return true;
-    return false;
-}
-
-void HoldAnswer()
-{
-    std::unique_lock<std::mutex> lock(HoldLock);
-    const uint64_t generation = HoldGeneration;
-    std::printf("%s: holding a response\n", ProgramName);
-    std::fflush(stdout);
-    HoldReleased.wait_for(lock, std::chrono::seconds(30),
-                          [&] { return HoldGeneration != generation; });
-}
-
-void ReleaseHeld()
-{
-    {
-        std::lock_guard<std::mutex> lock(HoldLock);
-        ++HoldGeneration;
-    }
-    HoldReleased.notify_all();
-}
-
-int SendResponseHeaders(TExtensionControlBlock* ecb, int status,
-                        const THttpHeaderField* headers, size_t count)
-{
-    TRequest& r = *static_cast<TEcb*>(ecb)->Request;
-    if (r.HeadersSent || status < 100 || status > 999) return 0;
-    if (TestHoldResponses && WantsHold(r)) HoldAnswer();
-    r.HeadersSent = true;
-    r.Status = status;
-    for (size_t i = 0; i < count; ++i)
-        if (headers[i].Name && headers[i].Value)
-            r.ResponseHeaders.emplace_back(headers[i].Name, headers[i].Value);
-    return 1;
-}
-
-int WriteClient(TExtensionControlBlock* ecb, const void* data, size_t length)
-{
-    TRequest& r = *static_cast<TEcb*>(ecb)->Request;
-    if (!r.HeadersSent) return 0;
-    r.ResponseBody.append(static_cast<const char*>(data), length);
-    r.Counted += length;
-    Answers.Add(r.Address, length);
-    return 1;
-}
-
+// The module's answer, collected in memory; its headers wait for a release
+// when they are to be held, and its body counts in Answers as it comes.
 void RunModule(TRequest& r)
 {
-    std::vector<THttpHeaderField> headers;
-    headers.reserve(r.Headers.size());
-    for (const auto& [name, value] : r.Headers) headers.push_back({name.c_str(), value.c_str()});
-    TEcb ecb{};
-    ecb.cbSize = sizeof(TExtensionControlBlock);
-    ecb.ConnID = &r;
-    ecb.Method = r.Method.c_str();
-    ecb.Path = r.Path.c_str();
-    ecb.QueryString = r.Query.c_str();
-    ecb.Headers = headers.data();
-    ecb.HeaderCount = headers.size();
-    ecb.Body = reinterpret_cast<const uint8_t*>(r.Body.data());
-    ecb.BodyLength = r.Body.size();
-    ecb.SendResponseHeaders = &SendResponseHeaders;
-    ecb.WriteClient = &WriteClient;
-    ecb.Request = &r;
-    ModuleProc(&ecb);
-    if (!r.HeadersSent) {
-        r.HeadersSent = true;
-        r.Status = 500;
-        r.ResponseHeaders = {{"Content-Type", "text/plain; charset=utf-8"}};
-        r.ResponseBody = "Internal Server Error";
+    TAnswerHooks hooks;
+    if (TestHoldResponses && WantsHeldAnswer(r.In)) hooks.BeforeHeaders = &HoldAnswer;
+    hooks.Written = [&r](std::size_t length) {
+        r.Counted += length;
+        Answers.Add(r.Address, length);
+    };
+    CallModule(ModuleProc, r.In, r.Answer, hooks);
+    if (!r.Answer.HeadersSent) {
+        r.Answer.HeadersSent = true;
+        r.Answer.Status = 500;
+        r.Answer.Headers = {{"Content-Type", "text/plain; charset=utf-8"}};
+        r.Answer.Body = "Internal Server Error";
     }
 }
 
@@ -291,7 +213,7 @@ MHD_Result CollectHeader(void* cls, MHD_ValueKind kind, const char* key, const c
 {
     (void)kind;
     auto* r = static_cast<TRequest*>(cls);
-    r->Headers.emplace_back(key ? key : "", value ? value : "");
+    r->In.Headers.emplace_back(key ? key : "", value ? value : "");
     return MHD_YES;
 }
 
@@ -309,7 +231,7 @@ void* RequestStarted(void* cls, const char* uri, MHD_Connection* connection)
     auto* r = new TRequest();
     r->Connection = connection;
     if (const char* query = uri ? std::strchr(uri, '?') : nullptr) {
-        r->Query = query + 1;
+        r->In.Query = query + 1;
         const_cast<char*>(query)[1] = '\0';
     }
     return r;
@@ -360,14 +282,14 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         // A body that grows beyond the bound is dropped as it comes; the
         // answer (413) can only be queued once the body has ended, so a
         // client that goes on sending far beyond the bound is cut off.
-        if (!r->TooLarge && r->Body.size() + *uploadDataSize <= MaxBodyBytes) {
-            r->Body.append(uploadData, *uploadDataSize);
+        if (!r->TooLarge && r->In.Body.size() + *uploadDataSize <= MaxBodyBytes) {
+            r->In.Body.append(uploadData, *uploadDataSize);
         } else {
             if (!r->TooLarge) {
                 r->TooLarge = true;
-                r->Discarded = r->Body.size();
-                r->Body.clear();
-                r->Body.shrink_to_fit();
+                r->Discarded = r->In.Body.size();
+                r->In.Body.clear();
+                r->In.Body.shrink_to_fit();
             }
             r->Discarded += *uploadDataSize;
             if (r->Discarded > 2 * MaxBodyBytes) return MHD_NO;
@@ -390,8 +312,8 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
             ++InFlight;
         }
         r->Dispatched = true;
-        r->Method = method ? method : "";
-        r->Path = url ? url : "";
+        r->In.Method = method ? method : "";
+        r->In.Path = url ? url : "";
         MHD_get_connection_values(connection, MHD_HEADER_KIND, &CollectHeader, r);
         Watch.Working(WatchOf(connection));
         MHD_suspend_connection(connection);
@@ -401,13 +323,13 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
     if (!r->Done) return MHD_YES;
 
     MHD_Response* response = MHD_create_response_from_buffer(
-        r->ResponseBody.size(), r->ResponseBody.data(), MHD_RESPMEM_PERSISTENT);
+        r->Answer.Body.size(), r->Answer.Body.data(), MHD_RESPMEM_PERSISTENT);
     if (!response) return MHD_NO;
-    for (const auto& [name, value] : r->ResponseHeaders)
+    for (const auto& [name, value] : r->Answer.Headers)
         MHD_add_response_header(response, name.c_str(), value.c_str());
     // A stopping server takes no further request on this connection.
     if (Stopping) MHD_add_response_header(response, "Connection", "close");
-    return QueueAnswer(connection, static_cast<unsigned>(r->Status), response);
+    return QueueAnswer(connection, static_cast<unsigned>(r->Answer.Status), response);
 }
 
 void RequestCompleted(void* cls, MHD_Connection* connection, void** context,
@@ -491,7 +413,7 @@ void StopHttpFront()
     // in the workers, give their answers a moment to reach the clients,
     // close.
     BeginStop();
-    ReleaseHeld();
+    ReleaseHeldAnswers();
     const MHD_socket listening = MHD_quiesce_daemon(Daemon);
     if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
     Workers.Stop();
@@ -500,9 +422,4 @@ void StopHttpFront()
     Daemon = nullptr;
     if (listening != MHD_INVALID_SOCKET) close(listening);
     Watch.Stop();
-}
-
-void ReleaseHeldAnswers()
-{
-    ReleaseHeld();
 }

@@ -23,7 +23,8 @@ struct THttpFrontSettings {
     double SendTimeoutSeconds = 60;     // for taking one answer
     std::size_t ResponseMemoryBytes = std::size_t{64} << 20;
     // A request with the header "X-Test-Hold: 1" waits inside the module's
-    // answer until ReleaseHeldAnswers or 30 seconds (for the load tests).
+    // answer until ReleaseHeldAnswers or 30 seconds (for the load tests;
+    // server/HeldAnswers.h).
     bool TestHoldResponses = false;
 };
 
@@ -33,9 +34,6 @@ bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc m
 
 // The port the front listens on.
 int HttpFrontPort();
-
-// Releases every answer held so far (TestHoldResponses).
-void ReleaseHeldAnswers();
 
 // The stop: requests whose body ends from now on are refused with 503,
 // waiting connections are closed, the requests handed to the module are

@@ -1,6 +1,7 @@
 // The page part of the golden corpus: the answers (status, headers, body) of
 // a few hundred requests through the module's HttpExtensionProc, loaded with
-// dlopen as the host program loads it: session starts, clicks over every
+// dlopen and called with control blocks in memory as the host program does
+// (server/ModuleHost.h): session starts, clicks over every
 // field of the form with readable and unreadable entries, Helio and
 // Declination, single points and pairs, both sort orders, the range that
 // lists every level, posts without the button, stale pages, unknown
@@ -17,8 +18,6 @@
 // the C library's time() to the module (2026-12-29 12:00:00 UTC, TZ=UTC),
 // so that the pages do not depend on the day the corpus is checked.
 
-#include <dlfcn.h>
-
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
@@ -29,8 +28,8 @@
 #include <string>
 #include <vector>
 
+#include "server/ModuleHost.h"
 #include "tools/golden/CorpusSupport.h"
-#include "web/framework/IsapiInterface.h"
 
 // The clock of the module's pages (the module resolves time() to this
 // program's definition, which is exported).
@@ -43,67 +42,23 @@ extern "C" time_t time(time_t* out)
 
 namespace {
 
-struct TModule {
-    TGetExtensionVersionProc GetExtensionVersion = nullptr;
-    THttpExtensionProcProc HttpExtensionProc = nullptr;
-};
-
-TModule module;
-
-struct TAnswer {
-    int Status = 0;
-    std::string Headers;  // "Name: value\n" per header
-    std::string Location;
-    std::string Body;
-};
-
-struct TExchange {
-    TExtensionControlBlock Ecb{};
-    TAnswer* Out = nullptr;
-};
-
-int SendHeaders(TExtensionControlBlock* ecb, int status, const THttpHeaderField* h, size_t count)
-{
-    TAnswer* out = reinterpret_cast<TExchange*>(ecb)->Out;
-    out->Status = status;
-    for (size_t i = 0; i < count; ++i) {
-        out->Headers += std::string(h[i].Name) + ": " + h[i].Value + "\n";
-        if (std::string(h[i].Name) == "Location") out->Location = h[i].Value;
-    }
-    return 1;
-}
-
-int Write(TExtensionControlBlock* ecb, const void* data, size_t length)
-{
-    reinterpret_cast<TExchange*>(ecb)->Out->Body.append(static_cast<const char*>(data), length);
-    return 1;
-}
+TModuleHandle module;
 
 constexpr const char* Firefox =
     "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
 constexpr const char* Explorer = "Mozilla/4.0 (compatible; MSIE 6.0; Windows NT 5.1)";
 
-TAnswer Call(const std::string& method, const std::string& path, const std::string& body,
-             const char* agent = Firefox)
+TModuleAnswer Call(const std::string& method, const std::string& path, const std::string& body,
+                   const char* agent = Firefox)
 {
-    TAnswer out;
-    std::vector<THttpHeaderField> headers{{"Host", "localhost"}, {"User-Agent", agent}};
-    if (!body.empty()) headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
-    TExchange x;
-    x.Ecb.cbSize = sizeof(TExtensionControlBlock);
-    x.Ecb.Method = method.c_str();
-    x.Ecb.Path = path.c_str();
-    x.Ecb.QueryString = "";
-    x.Ecb.Headers = headers.data();
-    x.Ecb.HeaderCount = headers.size();
-    x.Ecb.Body = reinterpret_cast<const uint8_t*>(body.data());
-    x.Ecb.BodyLength = body.size();
-    x.Ecb.SendResponseHeaders = SendHeaders;
-    x.Ecb.WriteClient = Write;
-    x.Out = &out;
-    const uint32_t result = module.HttpExtensionProc(&x.Ecb);
-    out.Headers += "(result " + std::to_string(result) + ")\n";
-    return out;
+    TModuleRequest request;
+    request.Method = method;
+    request.Path = path;
+    request.Headers = {{"Host", "localhost"}, {"User-Agent", agent}};
+    if (!body.empty())
+        request.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    request.Body = body;
+    return CallModule(module.HttpExtensionProc, request);
 }
 
 // Replaces every run of exactly 32 lowercase hexadecimal digits.
@@ -145,12 +100,16 @@ struct TRecorded {
 
 std::vector<TRecorded> recorded;
 
+// The answer as the corpus holds it: the status, a line "Name: value" per
+// header and one with HttpExtensionProc's result, an empty line, the body.
 void Record(const std::string& method, const std::string& what, const std::string& body,
-            const TAnswer& a)
+            const TModuleAnswer& a)
 {
+    std::string answer = std::to_string(a.Status) + "\n";
+    for (const auto& [name, value] : a.Headers) answer += name + ": " + value + "\n";
+    answer += "(result " + std::to_string(a.Result) + ")\n\n" + a.Body;
     recorded.push_back({method + " " + what + (body.empty() ? "" : " " + body),
-                        WithoutSessions(std::to_string(a.Status) + "\n" + a.Headers + "\n" + a.Body),
-                        a.Status});
+                        WithoutSessions(answer), a.Status});
 }
 
 std::string Action(const std::string& page)
@@ -169,15 +128,15 @@ struct TSession {
 
     void Start(const char* agent = Firefox)
     {
-        const TAnswer start = Call("GET", "/", "", agent);
+        const TModuleAnswer start = Call("GET", "/", "", agent);
         Record("GET", "/", "", start);
-        Page = start.Location;
-        const TAnswer page = Call("GET", Page, "", agent);
+        Page = start.Header("Location");
+        const TModuleAnswer page = Call("GET", Page, "", agent);
         Record("GET", "page", "", page);
     }
     void Post(const std::string& body, const std::string& what = "page")
     {
-        const TAnswer a = Call("POST", what == "stale" ? Previous : Page, body);
+        const TModuleAnswer a = Call("POST", what == "stale" ? Previous : Page, body);
         Record("POST", what, body, a);
         const std::string next = Action(a.Body);
         if (!next.empty() && next != Page) {
@@ -374,19 +333,20 @@ int main(int argc, char** argv)
     if (mode != "--write" && mode != "--check" && mode != "--dump") return Usage();
     setenv("TZ", "UTC", 1);
     tzset();
-    void* handle = dlopen(argv[1], RTLD_NOW | RTLD_LOCAL);
-    if (!handle) {
-        std::cerr << "cannot load " << argv[1] << ": " << dlerror() << "\n";
+    std::string error;
+    switch (LoadModule(argv[1], module, error)) {
+    case TModuleLoad::Loaded:
+        break;
+    case TModuleLoad::CannotOpen:
+        std::cerr << "cannot load " << argv[1] << ": " << error << "\n";
+        return 2;
+    case TModuleLoad::NoEntryPoints:
+        std::cerr << argv[1] << " does not export the extension entry points\n";
         return 2;
     }
-    module.GetExtensionVersion =
-        reinterpret_cast<TGetExtensionVersionProc>(dlsym(handle, "GetExtensionVersion"));
-    module.HttpExtensionProc =
-        reinterpret_cast<THttpExtensionProcProc>(dlsym(handle, "HttpExtensionProc"));
     THseVersionInfo version{};
     version.MaxSessions = 100000;
-    if (!module.GetExtensionVersion || !module.HttpExtensionProc ||
-        !module.GetExtensionVersion(&version)) {
+    if (!module.GetExtensionVersion(&version)) {
         std::cerr << "module did not start\n";
         return 2;
     }

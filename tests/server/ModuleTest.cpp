@@ -1,5 +1,6 @@
 // Tests of the module as built (libpricelevels.so), loaded with dlopen and
-// called through its three exports with control blocks of the test's own:
+// called through its three exports with the host's control blocks in memory
+// (server/ModuleHost.h):
 // session start, posts, stale pages, unknown and busy sessions, the limit
 // of 32 requests at once, session expiry and the isolation of sessions.
 
@@ -9,14 +10,13 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "server/ModuleHost.h"
 #include "tests/web/framework/PageText.h"
-#include "web/framework/IsapiInterface.h"
 
 namespace {
 
@@ -26,26 +26,16 @@ constexpr const char* NotFound = "Session not found. Session may have expired.";
 constexpr const char* TooMany =
     "Maximum number of concurrent connections exceeded.  Please try again later";
 
-struct TModule {
-    void* Handle = nullptr;
-    TGetExtensionVersionProc GetExtensionVersion = nullptr;
-    THttpExtensionProcProc HttpExtensionProc = nullptr;
-    TTerminateExtensionProc TerminateExtension = nullptr;
-};
+// The module, loaded once per test program; Handle is null when it could
+// not be loaded (LoadError says why).
+std::string LoadError;
 
-// The module, loaded once per test program.
-TModule& Module()
+TModuleHandle& Module()
 {
-    static TModule m = [] {
-        TModule r;
-        r.Handle = dlopen(PL_MODULE_PATH, RTLD_NOW | RTLD_LOCAL);
-        if (!r.Handle) return r;
-        r.GetExtensionVersion =
-            reinterpret_cast<TGetExtensionVersionProc>(dlsym(r.Handle, "GetExtensionVersion"));
-        r.HttpExtensionProc =
-            reinterpret_cast<THttpExtensionProcProc>(dlsym(r.Handle, "HttpExtensionProc"));
-        r.TerminateExtension =
-            reinterpret_cast<TTerminateExtensionProc>(dlsym(r.Handle, "TerminateExtension"));
+    static TModuleHandle m = [] {
+        TModuleHandle r;
+        if (LoadModule(PL_MODULE_PATH, r, LoadError) == TModuleLoad::NoEntryPoints)
+            LoadError = "the module does not export the three entry points";
         return r;
     }();
     return m;
@@ -78,65 +68,22 @@ struct TGate {
     }
 };
 
-struct TResponse {
-    uint32_t Result = 0;
-    int Status = 0;
-    std::vector<std::pair<std::string, std::string>> Headers;
-    std::string Body;
-
-    std::string Header(const std::string& name) const
-    {
-        for (const auto& [n, v] : Headers)
-            if (strcasecmp(n.c_str(), name.c_str()) == 0) return v;
-        return {};
-    }
-};
-
-// A control block of the test: records the answer; with a gate, the
-// headers wait at the gate before they are recorded.
-struct TTestEcb : TExtensionControlBlock {
-    TResponse* Out = nullptr;
-    TGate* Gate = nullptr;
-};
-
-int TestSendHeaders(TExtensionControlBlock* ecb, int status, const THttpHeaderField* h,
-                    size_t count)
-{
-    auto* e = static_cast<TTestEcb*>(ecb);
-    if (e->Gate) e->Gate->Pass();
-    e->Out->Status = status;
-    for (size_t i = 0; i < count; ++i) e->Out->Headers.emplace_back(h[i].Name, h[i].Value);
-    return 1;
-}
-
-int TestWriteClient(TExtensionControlBlock* ecb, const void* data, size_t length)
-{
-    auto* e = static_cast<TTestEcb*>(ecb);
-    e->Out->Body.append(static_cast<const char*>(data), length);
-    return 1;
-}
+using TResponse = TModuleAnswer;
 
 TResponse Call(const std::string& method, const std::string& path, const std::string& body = {},
                const std::string& agent = Firefox, TGate* gate = nullptr)
 {
-    TResponse out;
-    std::vector<THttpHeaderField> headers{{"Host", "localhost"}, {"user-agent", agent.c_str()}};
-    if (!body.empty()) headers.push_back({"Content-Type", "application/x-www-form-urlencoded"});
-    TTestEcb ecb{};
-    ecb.cbSize = sizeof(TExtensionControlBlock);
-    ecb.Method = method.c_str();
-    ecb.Path = path.c_str();
-    ecb.QueryString = "";
-    ecb.Headers = headers.data();
-    ecb.HeaderCount = headers.size();
-    ecb.Body = reinterpret_cast<const uint8_t*>(body.data());
-    ecb.BodyLength = body.size();
-    ecb.SendResponseHeaders = &TestSendHeaders;
-    ecb.WriteClient = &TestWriteClient;
-    ecb.Out = &out;
-    ecb.Gate = gate;
-    out.Result = Module().HttpExtensionProc(&ecb);
-    return out;
+    TModuleRequest request;
+    request.Method = method;
+    request.Path = path;
+    request.Headers = {{"Host", "localhost"}, {"user-agent", agent}};
+    if (!body.empty())
+        request.Headers.emplace_back("Content-Type", "application/x-www-form-urlencoded");
+    request.Body = body;
+    // With a gate, the headers wait at the gate before they are taken.
+    TAnswerHooks hooks;
+    if (gate) hooks.BeforeHeaders = [gate] { gate->Pass(); };
+    return CallModule(Module().HttpExtensionProc, request, hooks);
 }
 
 // Starts a session; returns the address of its page.
@@ -173,10 +120,7 @@ class ModuleTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(Module().Handle, nullptr) << dlerror();
-        ASSERT_NE(Module().GetExtensionVersion, nullptr);
-        ASSERT_NE(Module().HttpExtensionProc, nullptr);
-        ASSERT_NE(Module().TerminateExtension, nullptr);
+        ASSERT_NE(Module().Handle, nullptr) << LoadError;
         SetTimeouts(10, 60, 5000, 512);
     }
     void TearDown() override { SetTimeouts(10, 60, 5000, 512); }

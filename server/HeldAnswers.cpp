@@ -1,0 +1,45 @@
+#include "server/HeldAnswers.h"
+
+#include <strings.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdio>
+#include <mutex>
+
+#include "server/ServerOptions.h"
+
+namespace {
+
+std::mutex HoldLock;
+std::condition_variable HoldReleased;
+uint64_t HoldGeneration = 0;  // counts the releases
+
+} // namespace
+
+bool WantsHeldAnswer(const TModuleRequest& request)
+{
+    for (const auto& [name, value] : request.Headers)
+        if (strcasecmp(name.c_str(), "X-Test-Hold") == 0 && value == "1") return true;
+    return false;
+}
+
+void HoldAnswer()
+{
+    std::unique_lock<std::mutex> lock(HoldLock);
+    const uint64_t generation = HoldGeneration;
+    std::printf("%s: holding a response\n", ServerProgramName);
+    std::fflush(stdout);
+    HoldReleased.wait_for(lock, std::chrono::seconds(30),
+                          [&] { return HoldGeneration != generation; });
+}
+
+void ReleaseHeldAnswers()
+{
+    {
+        std::lock_guard<std::mutex> lock(HoldLock);
+        ++HoldGeneration;
+    }
+    HoldReleased.notify_all();
+}

@@ -1,0 +1,18 @@
+#pragma once
+// Answers held for the load tests (the server's --test-hold-responses, off
+// unless given): a request with the header "X-Test-Hold: 1" waits in
+// SendResponseHeaders, that is inside HttpExtensionProc and holding one of
+// the module's request slots, until the next release or 30 seconds. The
+// server releases every held answer at SIGUSR1 and at its stop.
+
+#include "server/ModuleHost.h"
+
+// Whether the request asks for its answer to be held.
+bool WantsHeldAnswer(const TModuleRequest& request);
+
+// Holds the calling thread until the next release or 30 seconds, after the
+// line "pricelevels-server: holding a response" on the standard output.
+void HoldAnswer();
+
+// Releases every answer held so far.
+void ReleaseHeldAnswers();
