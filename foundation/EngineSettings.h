@@ -98,6 +98,54 @@ inline TPointFormula PictureFormula{5, {0, 250, 1, 251, 2}};
 // at each call (5000 for mode 0, 200 for mode 1, unchanged otherwise).
 inline int32_t EclipseSearchWindow = 35;
 
+// ---- The whole set at once ---------------------------------------------------
+
+// Every setting above and the eclipse search's working window, as they stand
+// when the set is made; Apply writes them all back. Take and apply a set
+// under the engine lock, or where no chart is computed.
+struct TEngineSettingsSet {
+    uint8_t HouseSystem = ::HouseSystem;
+    uint8_t PolarHouseMode = ::PolarHouseMode;
+    double PolarLatitudeLimit = ::PolarLatitudeLimit;
+    uint8_t HouseMembershipMode = ::HouseMembershipMode;
+    uint8_t TopocentricMode = ::TopocentricMode;
+    uint8_t MeanNodeMode = ::MeanNodeMode;
+    uint8_t WhiteMoonMode = ::WhiteMoonMode;
+    uint8_t ParsMode = ::ParsMode;
+    uint8_t HelioHouseMode = ::HelioHouseMode;
+    uint8_t ApparentPositionMode = ::ApparentPositionMode;
+    uint8_t EclipseSearchMode = ::EclipseSearchMode;
+    uint8_t EclipseMinCoverage = ::EclipseMinCoverage;
+    int32_t SiderealColumn = ::SiderealColumn;
+    uint8_t DeltaTMode = ::DeltaTMode;
+    uint8_t DateOrder = ::DateOrder;
+    uint8_t TwelveHourClock = ::TwelveHourClock;
+    TPointFormula PictureFormula = ::PictureFormula;
+    int32_t EclipseSearchWindow = ::EclipseSearchWindow;
+
+    void Apply() const
+    {
+        ::HouseSystem = HouseSystem;
+        ::PolarHouseMode = PolarHouseMode;
+        ::PolarLatitudeLimit = PolarLatitudeLimit;
+        ::HouseMembershipMode = HouseMembershipMode;
+        ::TopocentricMode = TopocentricMode;
+        ::MeanNodeMode = MeanNodeMode;
+        ::WhiteMoonMode = WhiteMoonMode;
+        ::ParsMode = ParsMode;
+        ::HelioHouseMode = HelioHouseMode;
+        ::ApparentPositionMode = ApparentPositionMode;
+        ::EclipseSearchMode = EclipseSearchMode;
+        ::EclipseMinCoverage = EclipseMinCoverage;
+        ::SiderealColumn = SiderealColumn;
+        ::DeltaTMode = DeltaTMode;
+        ::DateOrder = DateOrder;
+        ::TwelveHourClock = TwelveHourClock;
+        ::PictureFormula = PictureFormula;
+        ::EclipseSearchWindow = EclipseSearchWindow;
+    }
+};
+
 // ---- Everything else the engine keeps --------------------------------------
 // Under the engine lock, like the settings: the Sun's values of the last
 // SunEphemeris call, for PlanetEphemeris (ephemeris/BodyDrivers.h); the
