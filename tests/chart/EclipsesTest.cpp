@@ -10,6 +10,8 @@
 #include <string>
 
 #include "chart/ChartRecord.h"
+#include "chart/LunationMemory.h"
+#include "chart/NewMoons.h"
 #include "foundation/EngineSettings.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"
