@@ -691,17 +691,6 @@ TParallaxLongitude ParallaxLongitude(const TParallaxInstant& instant, double geo
     return TParallaxLongitude{SinDeg(theta), CosDeg(theta)};
 }
 
-namespace {
-
-// ModReal(360, x): for 0 <= x < 360 it is x itself (its whole part plus its
-// fraction, both exact), which spares the reduction at every grid point.
-double Reduce360(double x)
-{
-    return x >= 0.0 && x < 360.0 ? x : ModReal(360, x);
-}
-
-} // namespace
-
 void GridTopocentric(const TParallaxInstant& instant, const TParallaxLatitude& place,
                      const TParallaxLongitude& sky, double& topoLongitude,
                      double& topoLatitude)
@@ -709,8 +698,8 @@ void GridTopocentric(const TParallaxInstant& instant, const TParallaxLatitude& p
     const double sp = instant.Sp;
     const double n = instant.ClCb - place.SpCf * sky.Ct;
     topoLongitude =
-        Reduce360(ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) *
-                  RadToDeg);
+        ModReal(360, ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) *
+                         RadToDeg);
     const double num =
         CosDeg(topoLongitude) * (instant.Sb - sp * (place.SfCe - place.CfSe * sky.St));
     if (n == 0.0)
