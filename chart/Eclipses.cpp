@@ -107,7 +107,7 @@ bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int3
             if (i == 0)
                 latitudes[j] = ParallaxLatitude(moon, -90.0 + 180.0 * j / (latSteps + 1));
             double lmTopo, bmTopo;
-            GridTopocentric(moon, latitudes[j], sky, lmTopo, bmTopo);
+            TopocentricFromParts(moon, latitudes[j], sky, lmTopo, bmTopo);
             const double d = Separation(p.SunLon, p.SunLat, lmTopo, bmTopo);
             const bool passed = rs + rm > d && CoveragePasses(rs, d);
             if (d > GlobalStopSeparation)
@@ -127,7 +127,7 @@ bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int3
 // neutral is proven to stop or to pass, the answer is known without computing
 // it. The proofs bound the separation of whole tiles of grid points:
 //
-// 1. GridTopocentric takes the direction of w = v - s o, with v the Moon's
+// 1. TopocentricFromParts takes the direction of w = v - s o, with v the Moon's
 //    unit vector (ClCb, SlCb, Sb), o the place's unit vector in ecliptic
 //    coordinates and s the sine of the horizontal parallax: N, Y and the
 //    latitude's numerator are w's components. |w| >= 1 - |s|, so two places
@@ -498,7 +498,7 @@ private:
     double Evaluate(int32_t i, int32_t j)
     {
         double lmTopo, bmTopo;
-        GridTopocentric(Moon_, Place(j), Sky(i), lmTopo, bmTopo);
+        TopocentricFromParts(Moon_, Place(j), Sky(i), lmTopo, bmTopo);
         return Separation(P_.SunLon, P_.SunLat, lmTopo, bmTopo);
     }
 
@@ -650,60 +650,4 @@ void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, 
             break;
         }
     }
-}
-
-// The parallax of TopocentricEcliptic, split by what each value depends on.
-// Every product and sum is formed as TopocentricEcliptic forms it.
-
-TParallaxInstant ParallaxInstant(double longitude, double latitude, double T, double distance)
-{
-    TParallaxInstant v;
-    v.Sp = SinDeg(0.00244277 / distance);
-    const double eps = TrueObliquity(T);
-    v.Sl = SinDeg(longitude);
-    const double cl = CosDeg(longitude);
-    v.Sb = SinDeg(latitude);
-    v.Cb = CosDeg(latitude);
-    v.Se = SinDeg(eps);
-    v.Ce = CosDeg(eps);
-    v.ClCb = cl * v.Cb;
-    v.SlCb = v.Sl * v.Cb;
-    v.T = T;
-    return v;
-}
-
-TParallaxLatitude ParallaxLatitude(const TParallaxInstant& instant, double geoLatitude)
-{
-    const double sf = SinDeg(geoLatitude);
-    const double cf = CosDeg(geoLatitude);
-    TParallaxLatitude v;
-    v.SpCf = instant.Sp * cf;
-    v.SfSe = sf * instant.Se;
-    v.CfCe = cf * instant.Ce;
-    v.SfCe = sf * instant.Ce;
-    v.CfSe = cf * instant.Se;
-    return v;
-}
-
-TParallaxLongitude ParallaxLongitude(const TParallaxInstant& instant, double geoLongitude)
-{
-    const double theta = 15.0 * LocalSiderealTime(instant.T, geoLongitude);
-    return TParallaxLongitude{SinDeg(theta), CosDeg(theta)};
-}
-
-void GridTopocentric(const TParallaxInstant& instant, const TParallaxLatitude& place,
-                     const TParallaxLongitude& sky, double& topoLongitude,
-                     double& topoLatitude)
-{
-    const double sp = instant.Sp;
-    const double n = instant.ClCb - place.SpCf * sky.Ct;
-    topoLongitude =
-        ModReal(360, ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) *
-                         RadToDeg);
-    const double num =
-        CosDeg(topoLongitude) * (instant.Sb - sp * (place.SfCe - place.CfSe * sky.St));
-    if (n == 0.0)
-        topoLatitude = num > 0 ? 90.0 : (num < 0 ? -90.0 : 0.0);
-    else
-        topoLatitude = std::atan(num / n) * RadToDeg;
 }
