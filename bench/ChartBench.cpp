@@ -15,7 +15,7 @@
 
 #include "chart/CalculatorChart.h"
 #include "chart/ChartDriver.h"
-#include "chart/Eclipses.h"
+#include "chart/LunationMemory.h"
 #include "foundation/EngineSettings.h"
 
 namespace {

@@ -15,6 +15,8 @@
 
 #include "chart/ChartRecord.h"
 #include "chart/Eclipses.h"
+#include "chart/LunationMemory.h"
+#include "chart/NewMoons.h"
 #include "foundation/EngineSettings.h"
 #include "foundation/Calendar.h"
 

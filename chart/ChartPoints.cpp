@@ -6,6 +6,7 @@
 #include "chart/Eclipses.h"
 #include "chart/HousePositions.h"
 #include "chart/Houses.h"
+#include "chart/NewMoons.h"
 #include "chart/PointFormulas.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"

@@ -1,17 +1,19 @@
-// New Moons and solar eclipses around a chart time.
+// Solar eclipses around a chart time.
 
 #include "chart/Eclipses.h"
 
-#include <bit>
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <iterator>
 #include <numbers>
 
-#include "foundation/EngineSettings.h"
+#include "chart/LunationMemory.h"
+#include "chart/NewMoons.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
 
 namespace {
@@ -25,8 +27,6 @@ constexpr long double MoonRadiusDegKm = 99580.06479373707369L;
 constexpr double LocalWindowHours = 1.45;
 // The global grid (mode 1) stops at the first point farther apart than this.
 constexpr double GlobalStopSeparation = 2.5;
-// Two hours in Julian centuries: a New Moon this close counts as the chart's.
-constexpr double NewMoonNearness = 2.2815423225e-6;
 
 struct TSunMoon {
     double SunLon, SunLat, SunDist;
@@ -40,31 +40,6 @@ TSunMoon SunMoonAt(double t)
     SunEphemeris(t, earthHelioLat, p.SunLon, p.SunLat, p.SunDist, ra, dec);
     MoonEphemeris(t, p.MoonLon, p.MoonLat, p.MoonDist, apogee, ra, dec);
     return p;
-}
-
-double MoonLongitudeAt(double t)
-{
-    double lon, lat, dist, apogee, ra, dec;
-    MoonEphemeris(t, lon, lat, dist, apogee, ra, dec);
-    return lon;
-}
-
-// Elongation of the Moon from the Sun at t: positive when the Moon is ahead.
-double Elongation(double t)
-{
-    double earthHelioLat, sunLon, sunLat, sunDist, ra, dec;
-    SunEphemeris(t, earthHelioLat, sunLon, sunLat, sunDist, ra, dec);
-    return SignedArc(sunLon, MoonLongitudeAt(t));
-}
-
-// One interpolation of the elongation to zero over t - h .. t + h.
-double InterpolateConjunction(double t, double h)
-{
-    const double t0 = t - h;
-    const double t1 = t + h;
-    const double a1 = Elongation(t0);
-    const double a2 = Elongation(t1);
-    return static_cast<double>(Interpolate(t0, t1, a1, a2, 0.0L));
 }
 
 // Apparent radii of the Sun and the Moon, degrees, at their distances (AU).
@@ -132,7 +107,7 @@ bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int3
             if (i == 0)
                 latitudes[j] = ParallaxLatitude(moon, -90.0 + 180.0 * j / (latSteps + 1));
             double lmTopo, bmTopo;
-            GridTopocentric(moon, latitudes[j], sky, lmTopo, bmTopo);
+            TopocentricFromParts(moon, latitudes[j], sky, lmTopo, bmTopo);
             const double d = Separation(p.SunLon, p.SunLat, lmTopo, bmTopo);
             const bool passed = rs + rm > d && CoveragePasses(rs, d);
             if (d > GlobalStopSeparation)
@@ -152,7 +127,7 @@ bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int3
 // neutral is proven to stop or to pass, the answer is known without computing
 // it. The proofs bound the separation of whole tiles of grid points:
 //
-// 1. GridTopocentric takes the direction of w = v - s o, with v the Moon's
+// 1. TopocentricFromParts takes the direction of w = v - s o, with v the Moon's
 //    unit vector (ClCb, SlCb, Sb), o the place's unit vector in ecliptic
 //    coordinates and s the sine of the horizontal parallax: N, Y and the
 //    latitude's numerator are w's components. |w| >= 1 - |s|, so two places
@@ -523,7 +498,7 @@ private:
     double Evaluate(int32_t i, int32_t j)
     {
         double lmTopo, bmTopo;
-        GridTopocentric(Moon_, Place(j), Sky(i), lmTopo, bmTopo);
+        TopocentricFromParts(Moon_, Place(j), Sky(i), lmTopo, bmTopo);
         return Separation(P_.SunLon, P_.SunLat, lmTopo, bmTopo);
     }
 
@@ -564,102 +539,11 @@ bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps)
     return GlobalEclipseTestInFull(p, t, lonSteps, latSteps);
 }
 
-// ---- Memory of the search ------------------------------------------------
-// The outcome of SolarEclipseTest and the result of RefineConjunction for the
-// estimated New Moon of one lunation, kept with the exact time they were
-// computed for and the settings they depend on, so that the same lunation
-// seen again (by the other direction of the search, by the New Moon choice,
-// by the other pass of a chart, whose estimates agree to the bit in nearly
-// every case) is not computed twice. A value is reused only when its time and
-// settings are bit for bit those it was computed with, and only by the next
-// few searches (the pass of the chart that follows): the memory serves the
-// two passes of a chart, not charts of other moments computed long before.
-// Module-wide state, touched only under the chart engine lock.
-
-struct TLunationMemory {
-    bool Used = false;
-    uint64_t Search = 0;       // the search that last computed or used it
-    uint64_t TimeBits = 0;     // the estimated New Moon time
-    bool HasRefined = false;
-    uint32_t RefinedKey = 0;   // settings of the drivers
-    double Refined = 0.0;      // RefineConjunction(time)
-    bool HasMoonLon = false;
-    uint32_t MoonLonKey = 0;   // settings of the drivers
-    double MoonLon = 0.0;      // the Moon's longitude at Refined
-    bool HasTest = false;
-    uint64_t TestKey = 0;      // settings of the drivers and of the test
-    uint64_t LatitudeBits = 0; // the place (mode 0 only)
-    uint64_t LongitudeBits = 0;
-    bool Passed = false;       // SolarEclipseTest(time, place)
-};
-
-constexpr std::size_t MemorySlots = 2048;
-TLunationMemory LunationMemory[MemorySlots];
-
-// Number of the current search (PrenatalNewMoon or FindSolarEclipses call);
-// a lunation is taken from memory only when one of the last SearchesKept
-// searches (the current one included) computed or used it: the pass before
-// runs at most two searches.
-uint64_t SearchNumber = 1;
-constexpr uint64_t SearchesKept = 4;
-
-void BeginSearch()
-{
-    ++SearchNumber;
-}
-
-TLunationMemory& MemoryOf(int64_t lunation, double t)
-{
-    const auto n = static_cast<int64_t>(MemorySlots);
-    TLunationMemory& m = LunationMemory[static_cast<std::size_t>(((lunation % n) + n) % n)];
-    const uint64_t bits = std::bit_cast<uint64_t>(t);
-    if (!m.Used || m.TimeBits != bits || SearchNumber - m.Search >= SearchesKept) {
-        m = TLunationMemory{};
-        m.Used = true;
-        m.TimeBits = bits;
-    }
-    m.Search = SearchNumber;
-    return m;
-}
-
-uint32_t DriverSettingsKey()
-{
-    return static_cast<uint32_t>(DeltaTMode) | static_cast<uint32_t>(ApparentPositionMode) << 8;
-}
-
-// A remembered value that depends on the drivers' settings: computed anew
-// unless it is there for the settings in force.
-template <class TCompute>
-double DriverValue(bool& has, uint32_t& key, double& value, TCompute compute)
-{
-    const uint32_t now = DriverSettingsKey();
-    if (!has || key != now) {
-        value = compute();
-        key = now;
-        has = true;
-    }
-    return value;
-}
-
-double RememberedRefinement(int64_t lunation, double t)
-{
-    TLunationMemory& m = MemoryOf(lunation, t);
-    return DriverValue(m.HasRefined, m.RefinedKey, m.Refined,
-                       [t] { return RefineConjunction(t); });
-}
-
-// The Moon's longitude at RememberedRefinement(lunation, t).
-double RememberedMoonLongitude(int64_t lunation, double t)
-{
-    const double refined = RememberedRefinement(lunation, t);
-    TLunationMemory& m = MemoryOf(lunation, t);
-    return DriverValue(m.HasMoonLon, m.MoonLonKey, m.MoonLon,
-                       [refined] { return MoonLongitudeAt(refined); });
-}
-
+// SolarEclipseTest(t, place) for the estimated New Moon t of a lunation, by
+// way of the search memory.
 bool RememberedEclipseTest(int64_t lunation, double t, double latitude, double longitude)
 {
-    TLunationMemory& m = MemoryOf(lunation, t);
+    TLunationMemory& m = LunationMemoryOf(lunation, t);
     const uint64_t key = DriverSettingsKey() | static_cast<uint64_t>(EclipseSearchMode) << 16 |
                          static_cast<uint64_t>(EclipseMinCoverage) << 24 |
                          static_cast<uint64_t>(EclipseShortcuts) << 32;
@@ -679,115 +563,6 @@ bool RememberedEclipseTest(int64_t lunation, double t, double latitude, double l
 }
 
 } // namespace
-
-namespace {
-
-// Beyond 2^53 lunations (some 10^14 years; a chart time no calendar date
-// reaches, but a typed time of day can) a lunation count is no longer formed:
-// LunationAfter holds it at that bound.
-constexpr double LunationBound = 9007199254740992.0;  // 2^53
-
-double MeanLunationCount(double T)
-{
-    return 12.3685 * T / (365.2558 * OneDayInCenturies);
-}
-
-// False for a time that is no number, infinite, or beyond LunationBound
-// lunations. The search over such a time finds nothing: its estimated New
-// Moons are no numbers (the secular terms overflow or meet inf - inf), so that
-// no separation overlaps or stops the grid, or they lie beyond 10^27
-// centuries, where the Sun's series distance is above 10^80 AU and the Moon
-// stands some 90 degrees from the Sun (the tests compare the full search over
-// such times).
-bool HasLunationCount(double T)
-{
-    return std::fabs(MeanLunationCount(T)) <= LunationBound;
-}
-
-} // namespace
-
-int64_t LunationAfter(double T)
-{
-    // Beyond the bound the count is held at it, and a time that is no number
-    // counts as lunation 0, so that the count and the searches' k0 +- window
-    // stay well inside 64-bit integers.
-    double kMean = MeanLunationCount(T);
-    if (std::isnan(kMean))
-        kMean = 0.0;
-    kMean = std::clamp(kMean, -LunationBound, LunationBound);
-    if (kMean < 0.0)
-        kMean = kMean - 1.0;
-    return static_cast<int64_t>(kMean) + 1;
-}
-
-double LunationTime(int64_t lunation, double T)
-{
-    const double k = static_cast<double>(lunation);
-    const double Tk = k / 1236.85;
-    const double Tk2 = Tk * Tk;
-    const double Tk3 = Tk2 * Tk;
-
-    const double M = 359.2242 + 29.10535608 * k - 3.33e-5 * Tk2 - 3.47e-6 * Tk3;
-    const double Mm = 306.0253 + 385.81691806 * k + 0.0107306 * Tk2 + 1.236e-5 * Tk3;
-    const double F = 21.2964 + 390.67050646 * k - 0.0016528 * Tk2 - 2.39e-6 * Tk3;
-
-    double C = (0.1734 - 0.000393 * Tk) * SinDeg(M);
-    C = C + 0.0021 * SinDeg(2.0 * M);
-    C = C - 0.4068 * SinDeg(Mm);
-    C = C + 0.0161 * SinDeg(2.0 * Mm);
-    C = C - 0.0004 * SinDeg(3.0 * Mm);
-    C = C + 0.0104 * SinDeg(2.0 * F);
-    C = C - 0.0051 * SinDeg(M + Mm);
-    C = C - 0.0074 * SinDeg(M - Mm);
-    C = C + 0.0004 * SinDeg(2.0 * F + M);
-    C = C - 0.0004 * SinDeg(2.0 * F - M);
-    C = C - 0.0006 * SinDeg(2.0 * F + Mm);
-    C = C + 0.0010 * SinDeg(2.0 * F - Mm);
-    C = C + 0.0005 * SinDeg(2.0 * Mm + M);
-
-    const double T2 = T * T;
-    const double T3 = T2 * T;
-    const double JD = 2415020.75933 + 29.53058868 * k + 0.0001178 * T2 - 1.55e-7 * T3 +
-                      0.00033 * SinDeg(166.56 + 132.87 * T - 0.009173 * T3) + C;
-    return (JD - 2415020.0) / 36525.0;
-}
-
-double NewMoonTime(int32_t offset, double T)
-{
-    return LunationTime(LunationAfter(T) + offset, T);
-}
-
-double RefineConjunction(double t)
-{
-    t = InterpolateConjunction(t, OneDayInCenturies / 24.0);
-    t = InterpolateConjunction(t, OneDayInCenturies / 24.0 / 5.0);
-    return t;
-}
-
-double PrenatalNewMoon(double& time, double T)
-{
-    BeginSearch();
-    const int64_t k0 = LunationAfter(T);
-    double estimate[4], tj[4];
-    for (int32_t j = -2; j <= 1; ++j) {
-        estimate[j + 2] = LunationTime(k0 + j, T);
-        tj[j + 2] = RememberedRefinement(k0 + j, estimate[j + 2]);
-    }
-
-    int chosen = -1; // index into tj, or T itself
-    for (int k = 0; k < 4 && chosen < 0; ++k)
-        if (std::fabs(T - tj[k]) < NewMoonNearness)
-            chosen = k;
-    for (int k = 0; chosen < 0 && k < 3; ++k)
-        if (tj[k] <= T && T < tj[k + 1])
-            chosen = k;
-    if (chosen < 0) {
-        time = T;
-        return MoonLongitudeAt(T);
-    }
-    time = tj[chosen];
-    return RememberedMoonLongitude(k0 + chosen - 2, estimate[chosen]);
-}
 
 double EclipseAscendant(double t, double latitude, double longitude)
 {
@@ -845,7 +620,7 @@ void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, 
         return; // what the search over all its lunations finds: nothing
     const int64_t W = EclipseSearchWindow;
     const int64_t k0 = LunationAfter(T);
-    BeginSearch();
+    BeginLunationSearch();
 
     // Refined time of the eclipse of lunation k0 + offset, or false. The
     // lunations -1 and 0, which both directions test, and every lunation of
@@ -875,77 +650,4 @@ void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, 
             break;
         }
     }
-}
-
-// The parallax of TopocentricEcliptic, split by what each value depends on.
-// Every product and sum is formed as TopocentricEcliptic forms it.
-
-TParallaxInstant ParallaxInstant(double longitude, double latitude, double T, double distance)
-{
-    TParallaxInstant v;
-    v.Sp = SinDeg(0.00244277 / distance);
-    const double eps = TrueObliquity(T);
-    v.Sl = SinDeg(longitude);
-    const double cl = CosDeg(longitude);
-    v.Sb = SinDeg(latitude);
-    v.Cb = CosDeg(latitude);
-    v.Se = SinDeg(eps);
-    v.Ce = CosDeg(eps);
-    v.ClCb = cl * v.Cb;
-    v.SlCb = v.Sl * v.Cb;
-    v.T = T;
-    return v;
-}
-
-TParallaxLatitude ParallaxLatitude(const TParallaxInstant& instant, double geoLatitude)
-{
-    const double sf = SinDeg(geoLatitude);
-    const double cf = CosDeg(geoLatitude);
-    TParallaxLatitude v;
-    v.SpCf = instant.Sp * cf;
-    v.SfSe = sf * instant.Se;
-    v.CfCe = cf * instant.Ce;
-    v.SfCe = sf * instant.Ce;
-    v.CfSe = cf * instant.Se;
-    return v;
-}
-
-TParallaxLongitude ParallaxLongitude(const TParallaxInstant& instant, double geoLongitude)
-{
-    const double theta = 15.0 * LocalSiderealTime(instant.T, geoLongitude);
-    return TParallaxLongitude{SinDeg(theta), CosDeg(theta)};
-}
-
-namespace {
-
-// ModReal(360, x): for 0 <= x < 360 it is x itself (its whole part plus its
-// fraction, both exact), which spares the reduction at every grid point.
-double Reduce360(double x)
-{
-    return x >= 0.0 && x < 360.0 ? x : ModReal(360, x);
-}
-
-} // namespace
-
-void GridTopocentric(const TParallaxInstant& instant, const TParallaxLatitude& place,
-                     const TParallaxLongitude& sky, double& topoLongitude,
-                     double& topoLatitude)
-{
-    const double sp = instant.Sp;
-    const double n = instant.ClCb - place.SpCf * sky.Ct;
-    topoLongitude =
-        Reduce360(ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) *
-                  RadToDeg);
-    const double num =
-        CosDeg(topoLongitude) * (instant.Sb - sp * (place.SfCe - place.CfSe * sky.St));
-    if (n == 0.0)
-        topoLatitude = num > 0 ? 90.0 : (num < 0 ? -90.0 : 0.0);
-    else
-        topoLatitude = std::atan(num / n) * RadToDeg;
-}
-
-void ForgetEclipseSearches()
-{
-    for (TLunationMemory& m : LunationMemory)
-        m = TLunationMemory{};
 }

@@ -1,43 +1,14 @@
 #pragma once
-// New Moons and solar eclipses around a chart time.
+// Solar eclipses around a chart time.
 //
 // Times are chart times T (Julian centuries from JD 2415020.0, UT); angles in
-// degrees. Every routine here calls SunEphemeris and MoonEphemeris at times
-// other than the chart time, replacing the Sun's values that SunEphemeris
-// keeps; FindSolarEclipses writes EclipseSearchWindow. They run only under the
-// chart engine lock and take no lock themselves.
+// degrees; the New Moons they are tested at come from chart/NewMoons.h.
+// SolarEclipseTest and FindSolarEclipses call SunEphemeris and MoonEphemeris
+// at times other than the chart time, replacing the Sun's values that
+// SunEphemeris keeps; FindSolarEclipses writes EclipseSearchWindow. They run
+// only under the chart engine lock and take no lock themselves.
 
 #include <cstdint>
-
-// Estimated chart time of a New Moon from the mean lunation with its periodic
-// corrections.
-// Given:    offset  lunations after the first New Moon that follows the mean
-//                   lunation count of T
-//           T       chart time
-// Returned: chart time of the New Moon (about half a day accurate).
-double NewMoonTime(int32_t offset, double T);
-
-// Number k of the first lunation after the mean lunation count of T
-// (lunations since 1900 at 12.3685 a year): NewMoonTime(offset, T) is
-// LunationTime(LunationAfter(T) + offset, T).
-int64_t LunationAfter(double T);
-
-// Estimated chart time of the New Moon of lunation k; T is the chart time,
-// which enters the secular terms.
-double LunationTime(int64_t k, double T);
-
-// Chart time near t at which the Moon's and the Sun's longitudes are equal:
-// two linear interpolations of the elongation to zero, over t +- 1 hour and
-// then over the new t +- 12 minutes.
-double RefineConjunction(double t);
-
-// The chart's New Moon: of the refined New Moons of the lunations -2..+1
-// around T, the first that lies within two hours of T, else the last at or
-// before T, else T itself.
-// Given:    T     chart time
-// Returned: time  chart time of the chosen New Moon
-//           the Moon's longitude at that time, degrees 0..360.
-double PrenatalNewMoon(double& time, double T);
 
 // Longitude of the Ascendant (0..360) at chart time t for a place at latitude,
 // longitude (degrees, north and east positive).
@@ -82,61 +53,8 @@ bool SolarEclipseTestInFull(double t, double latitude, double longitude);
 // A direction that finds no eclipse leaves its two outputs unwritten. A chart
 // time that is no number, infinite, or so far off that LunationAfter holds
 // its count at 2^53 finds no eclipse; the search then returns at once.
-// PrenatalNewMoon and FindSolarEclipses remember, per lunation, the outcome of
-// SolarEclipseTest, the refined time they computed for an estimated New
-// Moon and the Moon's longitude at that time, with the exact time and the settings they were computed with
-// (DeltaTMode, ApparentPositionMode, EclipseSearchMode, EclipseMinCoverage,
-// the place in mode 0); a lunation met again by the same or one of the next
-// few searches (the other direction, the New Moon choice, the second pass of a
-// chart) with the same time and settings takes them from this memory. The
-// results are bit for bit those of computing anew; only the Sun's values kept
-// by SunEphemeris may then stem from another time, which the order of a chart
-// pass never reads. Module-wide state under the engine lock.
+// The outcomes of SolarEclipseTest, the refined times and the Moon's
+// longitudes come from the search memory (chart/LunationMemory.h) where they
+// are there.
 void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, double T,
                        double latitude, double longitude, double& nextT);
-
-// Empties the memory of PrenatalNewMoon and FindSolarEclipses.
-void ForgetEclipseSearches();
-
-// ---- Parallax of one body at one instant over a grid of places ------------
-// TopocentricEcliptic with every value that depends only on the body and the
-// instant (parallax, obliquity, the body's sines and cosines), only on the
-// place's longitude (sidereal time) or only on its latitude computed once:
-// GridTopocentric gives TopocentricEcliptic's results bit for bit. The global
-// eclipse test evaluates it at up to 121 x 141 places per New Moon.
-
-// The body and the instant.
-struct TParallaxInstant {
-    double Sp;          // sine of the horizontal parallax
-    double Sl, Sb;      // sines of the body's longitude and latitude
-    double Cb;          // cosine of its latitude
-    double Se, Ce;      // sine and cosine of the true obliquity
-    double ClCb, SlCb;  // cos longitude cos latitude, sin longitude cos latitude
-    double T;           // chart time
-};
-
-// The place's latitude, with the instant's values.
-struct TParallaxLatitude {
-    double SpCf;        // Sp cos latitude
-    double SfSe, CfCe;  // sin latitude sin obliquity, cos latitude cos obliquity
-    double SfCe, CfSe;  // sin latitude cos obliquity, cos latitude sin obliquity
-};
-
-// The place's longitude at the instant.
-struct TParallaxLongitude {
-    double St, Ct;      // sine and cosine of the local sidereal time (degrees)
-};
-
-// Given: body longitude, latitude (degrees), chart time T, distance (AU).
-TParallaxInstant ParallaxInstant(double longitude, double latitude, double T, double distance);
-
-// Given: the instant's values, the place's geographic latitude (degrees).
-TParallaxLatitude ParallaxLatitude(const TParallaxInstant& instant, double geoLatitude);
-
-// Given: the instant's values, the place's geographic longitude (degrees east).
-TParallaxLongitude ParallaxLongitude(const TParallaxInstant& instant, double geoLongitude);
-
-// Returned: the body's topocentric longitude 0..360 and latitude, degrees.
-void GridTopocentric(const TParallaxInstant& instant, const TParallaxLatitude& place,
-                     const TParallaxLongitude& sky, double& topoLongitude,
-                     double& topoLatitude);

@@ -145,19 +145,60 @@ void TopocentricEcliptic(double longitude, double latitude, double geoLatitude,
                          double geoLongitude, double T, double distance,
                          double& topoLongitude, double& topoLatitude)
 {
-    constexpr double radToDeg = 57.29577951308232;
-    const double sp = SinDeg(0.00244277 / distance);
-    const double theta = 15.0 * LocalSiderealTime(T, geoLongitude);
-    const double eps = TrueObliquity(T);
-    double sl, cl, sb, cb, sf, cf, st, ct, se, ce;
-    SinCosDeg(longitude, sl, cl);
-    SinCosDeg(latitude, sb, cb);
+    const TParallaxInstant instant = ParallaxInstant(longitude, latitude, T, distance);
+    TopocentricFromParts(instant, ParallaxLatitude(instant, geoLatitude),
+                         ParallaxLongitude(instant, geoLongitude), topoLongitude, topoLatitude);
+}
+
+// The products and sums of the parallax, in the order of their first use:
+// n = cl cb - (sp cf) ct, the longitude's numerator sl cb - sp (sf se +
+// (cf ce) st), the latitude's sb - sp (sf ce - (cf se) st).
+
+TParallaxInstant ParallaxInstant(double longitude, double latitude, double T, double distance)
+{
+    TParallaxInstant v;
+    v.Sp = SinDeg(0.00244277 / distance);
+    double cl;
+    SinCosDeg(longitude, v.Sl, cl);
+    SinCosDeg(latitude, v.Sb, v.Cb);
+    SinCosDeg(TrueObliquity(T), v.Se, v.Ce);
+    v.ClCb = cl * v.Cb;
+    v.SlCb = v.Sl * v.Cb;
+    v.T = T;
+    return v;
+}
+
+TParallaxLatitude ParallaxLatitude(const TParallaxInstant& instant, double geoLatitude)
+{
+    double sf, cf;
     SinCosDeg(geoLatitude, sf, cf);
-    SinCosDeg(theta, st, ct);
-    SinCosDeg(eps, se, ce);
-    const double n = cl * cb - sp * cf * ct;
-    topoLongitude = ModReal(360, ArcTanXY(sl * cb - sp * (sf * se + cf * ce * st), n) * radToDeg);
-    const double num = CosDeg(topoLongitude) * (sb - sp * (sf * ce - cf * se * st));
+    TParallaxLatitude v;
+    v.SpCf = instant.Sp * cf;
+    v.SfSe = sf * instant.Se;
+    v.CfCe = cf * instant.Ce;
+    v.SfCe = sf * instant.Ce;
+    v.CfSe = cf * instant.Se;
+    return v;
+}
+
+TParallaxLongitude ParallaxLongitude(const TParallaxInstant& instant, double geoLongitude)
+{
+    TParallaxLongitude v;
+    SinCosDeg(15.0 * LocalSiderealTime(instant.T, geoLongitude), v.St, v.Ct);
+    return v;
+}
+
+void TopocentricFromParts(const TParallaxInstant& instant, const TParallaxLatitude& place,
+                          const TParallaxLongitude& sky, double& topoLongitude,
+                          double& topoLatitude)
+{
+    constexpr double radToDeg = 57.29577951308232;
+    const double sp = instant.Sp;
+    const double n = instant.ClCb - place.SpCf * sky.Ct;
+    topoLongitude = ModReal(
+        360, ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) * radToDeg);
+    const double num =
+        CosDeg(topoLongitude) * (instant.Sb - sp * (place.SfCe - place.CfSe * sky.St));
     if (n == 0.0) {
         // The ratio is infinite: 90 degrees with the numerator's sign.
         topoLatitude = num > 0 ? 90.0 : (num < 0 ? -90.0 : 0.0);

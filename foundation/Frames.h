@@ -48,9 +48,55 @@ void ApplyNutation(double T2000, double& X, double& Y, double& Z);
 // Earth): body at (longitude, latitude), distance in AU; place at
 // geoLatitude, geoLongitude (east positive); chart time T.
 // Returned: topoLongitude 0..360, topoLatitude -90..90.
+// It is TopocentricFromParts of the three parts below.
 void TopocentricEcliptic(double longitude, double latitude, double geoLatitude,
                          double geoLongitude, double T, double distance,
                          double& topoLongitude, double& topoLatitude);
+
+// ---- The parallax in parts -------------------------------------------------
+// TopocentricEcliptic split by what its values depend on: the body and the
+// instant (parallax, obliquity, the body's sines and cosines), the place's
+// latitude, and the place's longitude at the instant (the local sidereal
+// time). A caller that sees one body from many places (the global eclipse
+// test: up to 121 x 141 places per New Moon) forms each part once and gets
+// TopocentricEcliptic's results bit for bit.
+
+// The body and the instant.
+struct TParallaxInstant {
+    double Sp;          // sine of the horizontal parallax
+    double Sl, Sb;      // sines of the body's longitude and latitude
+    double Cb;          // cosine of its latitude
+    double Se, Ce;      // sine and cosine of the true obliquity
+    double ClCb, SlCb;  // cos longitude cos latitude, sin longitude cos latitude
+    double T;           // chart time
+};
+
+// The place's latitude, with the instant's values.
+struct TParallaxLatitude {
+    double SpCf;        // Sp cos latitude
+    double SfSe, CfCe;  // sin latitude sin obliquity, cos latitude cos obliquity
+    double SfCe, CfSe;  // sin latitude cos obliquity, cos latitude sin obliquity
+};
+
+// The place's longitude at the instant.
+struct TParallaxLongitude {
+    double St, Ct;      // sine and cosine of the local sidereal time (degrees)
+};
+
+// Given: body longitude, latitude (degrees), chart time T, distance (AU).
+TParallaxInstant ParallaxInstant(double longitude, double latitude, double T, double distance);
+
+// Given: the instant's values, the place's geographic latitude (degrees).
+TParallaxLatitude ParallaxLatitude(const TParallaxInstant& instant, double geoLatitude);
+
+// Given: the instant's values, the place's geographic longitude (degrees east).
+TParallaxLongitude ParallaxLongitude(const TParallaxInstant& instant, double geoLongitude);
+
+// Returned: the body's topocentric longitude 0..360 and latitude -90..90,
+// degrees.
+void TopocentricFromParts(const TParallaxInstant& instant, const TParallaxLatitude& place,
+                          const TParallaxLongitude& sky, double& topoLongitude,
+                          double& topoLatitude);
 
 // Sidereal offset (degrees) of the zodiac of column SiderealColumn at chart
 // time T, interpolated in the table; held constant beyond its ends.

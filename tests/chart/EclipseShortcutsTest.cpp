@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "chart/ChartRecord.h"
+#include "chart/LunationMemory.h"
+#include "chart/NewMoons.h"
 #include "foundation/EngineSettings.h"
 #include "foundation/Calendar.h"
 #include "tests/chart/ChartTestSupport.h"

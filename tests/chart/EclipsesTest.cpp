@@ -10,6 +10,8 @@
 #include <string>
 
 #include "chart/ChartRecord.h"
+#include "chart/LunationMemory.h"
+#include "chart/NewMoons.h"
 #include "foundation/EngineSettings.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"
@@ -480,44 +482,11 @@ TEST_F(EclipseSettings, RememberedSearchesEqualFreshOnes)
 
 // ---- Parallax over the grid ------------------------------------------------
 
-TEST(GridTopocentric, EqualsTopocentricEclipticBitForBit)
-{
-    struct TBody {
-        double lon, lat, T, dist;
-    };
-    const TBody bodies[] = {
-        {138.35, 0.48, 0.996083917309, 0.00248},  // the Moon of 1999 August 11
-        {316.03, -1.2, 1.000959481281, 0.00262},
-        {0.2, 4.9, 1.2615, 0.00241},
-        {359.8, -5.1, -0.5, 0.00270},
-        {180.0, 0.0, 3.0, 1.0},
-    };
-    const double latitudes[] = {-90.0, -89.0, -45.5, -0.1, 0.0, 12.3, 66.0, 90.0 - 180.0 / 141};
-    const double longitudes[] = {0.0, 1.5, 90.0, 177.04918032786884, -74.0, 359.0};
-    for (const TBody& b : bodies) {
-        const TParallaxInstant instant = ParallaxInstant(b.lon, b.lat, b.T, b.dist);
-        for (double phi : latitudes) {
-            const TParallaxLatitude place = ParallaxLatitude(instant, phi);
-            for (double L : longitudes) {
-                const TParallaxLongitude sky = ParallaxLongitude(instant, L);
-                double gridLon, gridLat, lon, lat;
-                GridTopocentric(instant, place, sky, gridLon, gridLat);
-                TopocentricEcliptic(b.lon, b.lat, phi, L, b.T, b.dist, lon, lat);
-                EXPECT_EQ(std::bit_cast<uint64_t>(gridLon), std::bit_cast<uint64_t>(lon))
-                    << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi
-                    << " " << L << ": " << gridLon << " vs " << lon;
-                EXPECT_EQ(std::bit_cast<uint64_t>(gridLat), std::bit_cast<uint64_t>(lat))
-                    << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi
-                    << " " << L << ": " << gridLat << " vs " << lat;
-            }
-        }
-    }
-}
-
-TEST(GridTopocentric, EqualsTopocentricEclipticOverTheEclipseGrids)
+TEST(TopocentricFromParts, EqualsTopocentricEclipticOverTheEclipseGrids)
 {
     // The Moon at three estimated New Moons, over both grids of the global
-    // eclipse test (61 x 71 and 121 x 141 places).
+    // eclipse test (61 x 71 and 121 x 141 places), each part formed once and
+    // used for every place that shares it.
     const double times[] = {EstimateOf(1999, 8, 11), EstimateOf(2000, 12, 25),
                             EstimateOf(2026, 8, 12)};
     struct TGrid {
@@ -537,8 +506,8 @@ TEST(GridTopocentric, EqualsTopocentricEclipticOverTheEclipseGrids)
                 for (int32_t j = 0; j <= g.latSteps; ++j) {
                     const double phi = -90.0 + 180.0 * j / (g.latSteps + 1);
                     double gridLon, gridLat, topoLon, topoLat;
-                    GridTopocentric(instant, ParallaxLatitude(instant, phi), sky, gridLon,
-                                    gridLat);
+                    TopocentricFromParts(instant, ParallaxLatitude(instant, phi), sky, gridLon,
+                                         gridLat);
                     TopocentricEcliptic(lon, lat, phi, L, t, dist, topoLon, topoLat);
                     if (std::bit_cast<uint64_t>(gridLon) != std::bit_cast<uint64_t>(topoLon) ||
                         std::bit_cast<uint64_t>(gridLat) != std::bit_cast<uint64_t>(topoLat)) {

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 
 #include "foundation/Angles.h"
@@ -215,6 +217,42 @@ TEST(SiderealOffsetTable, ColumnsPrecessTogether)
         EXPECT_NEAR(rate, 1.397, 0.03) << "row " << i;
         // Column 1 lies 0.8833 degrees below column 0 throughout.
         EXPECT_NEAR(tab[i].Offsets[0] - tab[i].Offsets[1], 0.8833, 1e-5) << "row " << i;
+    }
+}
+
+TEST(TopocentricFromParts, EqualsTopocentricEclipticBitForBit)
+{
+    // The instant's and the latitude's parts formed once and used for every
+    // place that shares them.
+    struct TBody {
+        double lon, lat, T, dist;
+    };
+    const TBody bodies[] = {
+        {138.35, 0.48, 0.996083917309, 0.00248},  // the Moon of 1999 August 11
+        {316.03, -1.2, 1.000959481281, 0.00262},
+        {0.2, 4.9, 1.2615, 0.00241},
+        {359.8, -5.1, -0.5, 0.00270},
+        {180.0, 0.0, 3.0, 1.0},
+    };
+    const double latitudes[] = {-90.0, -89.0, -45.5, -0.1, 0.0, 12.3, 66.0, 90.0 - 180.0 / 141};
+    const double longitudes[] = {0.0, 1.5, 90.0, 177.04918032786884, -74.0, 359.0};
+    for (const TBody& b : bodies) {
+        const TParallaxInstant instant = ParallaxInstant(b.lon, b.lat, b.T, b.dist);
+        for (double phi : latitudes) {
+            const TParallaxLatitude place = ParallaxLatitude(instant, phi);
+            for (double L : longitudes) {
+                const TParallaxLongitude sky = ParallaxLongitude(instant, L);
+                double gridLon, gridLat, lon, lat;
+                TopocentricFromParts(instant, place, sky, gridLon, gridLat);
+                TopocentricEcliptic(b.lon, b.lat, phi, L, b.T, b.dist, lon, lat);
+                EXPECT_EQ(std::bit_cast<uint64_t>(gridLon), std::bit_cast<uint64_t>(lon))
+                    << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi
+                    << " " << L << ": " << gridLon << " vs " << lon;
+                EXPECT_EQ(std::bit_cast<uint64_t>(gridLat), std::bit_cast<uint64_t>(lat))
+                    << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi
+                    << " " << L << ": " << gridLat << " vs " << lat;
+            }
+        }
     }
 }
 
