@@ -8,6 +8,7 @@
 #include "chart/LunationMemory.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"
+#include "foundation/Calendar.h"
 #include "foundation/EngineSettings.h"
 
 namespace {
@@ -122,28 +123,58 @@ double RefineConjunction(double t)
     return t;
 }
 
+bool NewMoonShortcuts = true;
+
+bool WithinRefinementReach(double T)
+{
+    static const double first = CalendarToT(-1500, 1, 1, 0.0);
+    static const double last = CalendarToT(3500, 1, 1, 0.0);
+    return T >= first && T <= last;  // false for a time that is no number
+}
+
 double PrenatalNewMoon(double& time, double T)
 {
     BeginLunationSearch();
     const int64_t k0 = LunationAfter(T);
-    double estimate[4], tj[4];
-    for (int32_t j = -2; j <= 1; ++j) {
+    double estimate[4];
+    for (int32_t j = -2; j <= 1; ++j)
         estimate[j + 2] = LunationTime(k0 + j, T);
-        tj[j + 2] = RememberedRefinement(k0 + j, estimate[j + 2]);
-    }
+
+    // The refined New Moons, each formed when first needed.
+    double tj[4];
+    bool refined[4] = {false, false, false, false};
+    auto at = [&](int k) {
+        if (!refined[k]) {
+            tj[k] = RememberedRefinement(k0 + k - 2, estimate[k]);
+            refined[k] = true;
+        }
+        return tj[k];
+    };
+    // Where the bound holds, an estimate more than RefinementReach before
+    // (after) T has its refined time before (after) T.
+    const bool bounded = NewMoonShortcuts && WithinRefinementReach(T);
+    auto surelyBefore = [&](int k) { return bounded && estimate[k] < T - RefinementReach; };
+    auto surelyAfter = [&](int k) { return bounded && estimate[k] > T + RefinementReach; };
+    auto near = [&](int k) {
+        if (bounded && std::fabs(T - estimate[k]) >= NewMoonNearness + RefinementReach)
+            return false;
+        return std::fabs(T - at(k)) < NewMoonNearness;
+    };
+    auto atOrBefore = [&](int k) { return surelyBefore(k) || (!surelyAfter(k) && at(k) <= T); };
+    auto after = [&](int k) { return surelyAfter(k) || (!surelyBefore(k) && T < at(k)); };
 
     int chosen = -1; // index into tj, or T itself
     for (int k = 0; k < 4 && chosen < 0; ++k)
-        if (std::fabs(T - tj[k]) < NewMoonNearness)
+        if (near(k))
             chosen = k;
     for (int k = 0; chosen < 0 && k < 3; ++k)
-        if (tj[k] <= T && T < tj[k + 1])
+        if (atOrBefore(k) && after(k + 1))
             chosen = k;
     if (chosen < 0) {
         time = T;
         return MoonLongitudeAt(T);
     }
-    time = tj[chosen];
+    time = at(chosen);
     return RememberedMoonLongitude(k0 + chosen - 2, estimate[chosen]);
 }
 

@@ -51,6 +51,7 @@ protected:
     void TearDown() override
     {
         EclipseShortcuts = true;
+        NewMoonShortcuts = true;
         ForgetEclipseSearches();
         EngineTest::TearDown();
     }
@@ -120,6 +121,84 @@ TEST_F(EclipseShortcutsTest, SolarEclipseTestEqualsTheFullTestOverTheLunations)
     std::printf("[ compare  ] stride %lld, %.1f s\n", static_cast<long long>(stride), seconds);
 }
 
+TEST_F(EclipseShortcutsTest, RefinedNewMoonsLieWithinHalfTheReachOfTheirEstimates)
+{
+    // The bound PrenatalNewMoon relies on, over the lunations of the years
+    // -1500 to 3500 and the few next to them that a chart time there reaches,
+    // at every setting of the drivers.
+    const int64_t stride = EnvCount("PL_ECLIPSE_COMPARE_STRIDE", 151);
+    for (uint8_t deltaT : {0, 1}) {
+        for (uint8_t apparent : {0, 1}) {
+            DeltaTMode = deltaT;
+            ApparentPositionMode = apparent;
+            double farthest = 0.0;
+            int64_t at = 0;
+            for (int64_t k = FirstLunation() - 3; k <= LastLunation() + 2; k += stride) {
+                const double t = LunationTime(k, static_cast<double>(k) / 1236.85);
+                const double distance = std::fabs(RefineConjunction(t) - t);
+                if (!(distance <= farthest)) {
+                    farthest = distance;
+                    at = k;
+                }
+            }
+            EXPECT_LT(farthest, RefinementReach / 2.0)
+                << "Delta T " << int(deltaT) << ", apparent " << int(apparent) << ": lunation "
+                << at;
+            std::printf("[ compare  ] Delta T %d, apparent %d: farthest refinement %.4f days "
+                        "(lunation %lld)\n",
+                        deltaT, apparent, farthest / OneDayInCenturies,
+                        static_cast<long long>(at));
+        }
+    }
+}
+
+TEST_F(EclipseShortcutsTest, PrenatalNewMoonEqualsTheFullChoiceBitForBit)
+{
+    // Chart times at and around each lunation's New Moon (within and just
+    // beyond two hours of it, on both edges of the reach around its estimate,
+    // between two New Moons) and at the ends of the range, at every setting
+    // of the drivers: the New Moon chosen with and without the shortcuts.
+    const int64_t stride = EnvCount("PL_ECLIPSE_COMPARE_STRIDE", 151);
+    constexpr double minute = OneDayInCenturies / 1440.0;
+    constexpr double nearness = 120.0 * minute;
+    int64_t compared = 0, differ = 0;
+    for (uint8_t deltaT : {0, 1}) {
+        for (uint8_t apparent : {0, 1}) {
+            DeltaTMode = deltaT;
+            ApparentPositionMode = apparent;
+            auto compare = [&](double T) {
+                auto choose = [&](bool shortcuts) {
+                    NewMoonShortcuts = shortcuts;
+                    ForgetEclipseSearches();
+                    double time = NotComputed;
+                    const double lon = PrenatalNewMoon(time, T);
+                    return std::array<uint64_t, 2>{std::bit_cast<uint64_t>(time),
+                                                   std::bit_cast<uint64_t>(lon)};
+                };
+                ++compared;
+                if (choose(false) != choose(true) && differ++ < 5)
+                    ADD_FAILURE() << "Delta T " << int(deltaT) << ", apparent " << int(apparent)
+                                  << ": T = " << T;
+            };
+            compare(CalendarToT(-1500, 1, 1, 0.0));
+            compare(CalendarToT(3500, 1, 1, 0.0));
+            for (int64_t k = FirstLunation(); k <= LastLunation(); k += stride) {
+                const double e = LunationTime(k, static_cast<double>(k) / 1236.85);
+                const double r = RefineConjunction(e);
+                for (double T : {r, r - minute, r + minute, r - nearness + minute,
+                                 r - nearness - minute, r + nearness + minute,
+                                 e - RefinementReach - nearness, e + RefinementReach + nearness,
+                                 e - RefinementReach, e + RefinementReach,
+                                 e + 14.0 * OneDayInCenturies})
+                    compare(T);
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    std::printf("[ compare  ] %lld New Moon choices, %lld differ\n",
+                static_cast<long long>(compared), static_cast<long long>(differ));
+}
+
 TEST_F(EclipseShortcutsTest, ChartsEqualTheFullSearchBitForBit)
 {
     // The calculator's chart (both passes, the New Moon and both eclipses)
@@ -149,6 +228,7 @@ TEST_F(EclipseShortcutsTest, ChartsEqualTheFullSearchBitForBit)
                     HouseSystem = 0;
                     TopocentricMode = place.Mode;
                     EclipseShortcuts = shortcuts;
+                    NewMoonShortcuts = shortcuts;
                     TChartRecord r = MakeRecord(year, month, day, time, 2.0, CalculatorPoints(),
                                                 place.Latitude, place.Longitude);
                     r.PointOn[16] = 1;
