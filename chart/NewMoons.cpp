@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "chart/LunationMemory.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
 #include "foundation/EngineSettings.h"
+#include "foundation/LastValueMemo.h"
 
 namespace {
 
@@ -79,7 +81,10 @@ int64_t LunationAfter(double T)
     return static_cast<int64_t>(kMean) + 1;
 }
 
-double LunationTime(int64_t lunation, double T)
+namespace {
+
+// The periodic terms C (days) of lunation k: they depend on k alone.
+double PeriodicTerms(int64_t lunation)
 {
     const double k = static_cast<double>(lunation);
     const double Tk = k / 1236.85;
@@ -103,11 +108,41 @@ double LunationTime(int64_t lunation, double T)
     C = C - 0.0006 * SinDeg(2.0 * F + Mm);
     C = C + 0.0010 * SinDeg(2.0 * F - Mm);
     C = C + 0.0005 * SinDeg(2.0 * Mm + M);
+    return C;
+}
 
+// The terms of the chart time T: 0.0001178 T^2, 1.55e-7 T^3 and the long
+// period term, each as JD's sum takes it.
+struct TSecularTerms {
+    double Square, Cube, LongPeriod;
+};
+
+TSecularTerms SecularTerms(double T)
+{
     const double T2 = T * T;
     const double T3 = T2 * T;
-    const double JD = 2415020.75933 + 29.53058868 * k + 0.0001178 * T2 - 1.55e-7 * T3 +
-                      0.00033 * SinDeg(166.56 + 132.87 * T - 0.009173 * T3) + C;
+    return {0.0001178 * T2, 1.55e-7 * T3, 0.00033 * SinDeg(166.56 + 132.87 * T - 0.009173 * T3)};
+}
+
+// The searches of one chart form the times of the same few lunations for the
+// same chart time, and the next pass of the chart those of the same lunations
+// again: the periodic terms of the last lunations met (one memo per lunation
+// number modulo PeriodicSlots) and the secular terms of the last chart time
+// are kept (foundation/LastValueMemo.h).
+constexpr std::size_t PeriodicSlots = 64;
+thread_local TLastValueMemo<double> PeriodicMemory[PeriodicSlots];
+thread_local TLastValueMemo<TSecularTerms> SecularMemory;
+
+} // namespace
+
+double LunationTime(int64_t lunation, double T)
+{
+    const auto n = static_cast<int64_t>(PeriodicSlots);
+    const double C = PeriodicMemory[static_cast<std::size_t>(((lunation % n) + n) % n)].Of(
+        [lunation](double& c) { c = PeriodicTerms(lunation); }, lunation);
+    const TSecularTerms& s = SecularMemory.Of([T](TSecularTerms& v) { v = SecularTerms(T); }, T);
+    const double k = static_cast<double>(lunation);
+    const double JD = 2415020.75933 + 29.53058868 * k + s.Square - s.Cube + s.LongPeriod + C;
     return (JD - 2415020.0) / 36525.0;
 }
 
