@@ -122,19 +122,24 @@ void StoreRoot(THousePositionSolve& s, double v) {
 }
 
 void RegulaFalsiRoot(THousePositionSolve& s, double a, double b) {
-    if (!(HousePositionEquation(s, a) * HousePositionEquation(s, b) < 0.0))
+    // f at the ends, carried from step to step: the end that moves takes the
+    // value just computed at the new estimate, the same bits as computing f
+    // there anew.
+    double fa = HousePositionEquation(s, a);
+    double fb = HousePositionEquation(s, b);
+    if (!(fa * fb < 0.0))
         return;
     double x, fx;
     int steps = 0;
     do {
-        const double fa = HousePositionEquation(s, a);
-        const double fb = HousePositionEquation(s, b);
         x = (a * fb - b * fa) / (fb - fa);
         fx = HousePositionEquation(s, x);
         if (fa * fx > 0.0) {
             a = x;
+            fa = fx;
         } else {
             b = x;
+            fb = fx;
         }
     } while (!(std::fabs(fx) < 1e-10) && ++steps < RegulaFalsiMaxSteps);
     StoreRoot(s, ModReal(360, x - 90.0));
