@@ -149,11 +149,12 @@ void SolveHousePosition(double& r1, double& r2, double& r3, double RAMC,
                         double RA, double delta, double phi, double& r4) {
     r1 = r2 = r3 = r4 = NotComputed;
     THousePositionSolve s;
-    const bool above = CosDeg(phi) * CosDeg(RAMC - RA) * CosDeg(delta) +
-                           SinDeg(phi) * SinDeg(delta) >
-                       0.0;
+    double sinPhi, cosPhi, sinDelta, cosDelta;
+    SinCosDeg(phi, sinPhi, cosPhi);
+    SinCosDeg(delta, sinDelta, cosDelta);
+    const bool above = cosPhi * CosDeg(RAMC - RA) * cosDelta + sinPhi * sinDelta > 0.0;
     s.H = RAMC - RA;
-    const double k = (SinDeg(phi) * SinDeg(delta) / CosDeg(phi)) / CosDeg(delta);
+    const double k = (sinPhi * sinDelta / cosPhi) / cosDelta;
     if (k >= -HalfPi && k <= HalfPi) {
         BracketMethod(s, above, k);
         r1 = s.Slots[0];
