@@ -24,6 +24,7 @@
 #include "chart/ChartRecord.h"
 #include "chart/LunationMemory.h"
 #include "chart/NewMoons.h"
+#include "ephemeris/BodyDrivers.h"
 #include "foundation/EngineSettings.h"
 #include "foundation/Calendar.h"
 #include "tests/chart/ChartTestSupport.h"
@@ -148,6 +149,34 @@ TEST_F(EclipseShortcutsTest, RefinedNewMoonsLieWithinHalfTheReachOfTheirEstimate
                         "(lunation %lld)\n",
                         deltaT, apparent, farthest / OneDayInCenturies,
                         static_cast<long long>(at));
+        }
+    }
+}
+
+TEST_F(EclipseShortcutsTest, SunAtTheNewMoonsStaysWithinHalfTheBoundsOfTheEclipseTest)
+{
+    // The Sun's bounds the global eclipse test relies on when it answers
+    // without the Sun, over the same lunations and settings.
+    const int64_t stride = EnvCount("PL_ECLIPSE_COMPARE_STRIDE", 151);
+    for (uint8_t deltaT : {0, 1}) {
+        for (uint8_t apparent : {0, 1}) {
+            DeltaTMode = deltaT;
+            ApparentPositionMode = apparent;
+            double highest = 0.0, nearest = INFINITY;
+            for (int64_t k = FirstLunation() - 3; k <= LastLunation() + 2; k += stride) {
+                const double t = LunationTime(k, static_cast<double>(k) / 1236.85);
+                double earthHelioLat, lon, lat, dist, ra, dec;
+                SunEphemeris(t, earthHelioLat, lon, lat, dist, ra, dec);
+                highest = std::fmax(highest, std::fabs(lat));
+                nearest = std::fmin(nearest, dist);
+            }
+            EXPECT_LT(highest, EclipseSunLatitudeBound / 2.0)
+                << "Delta T " << int(deltaT) << ", apparent " << int(apparent);
+            EXPECT_GT(nearest, EclipseSunDistanceFloor + (1.0 - EclipseSunDistanceFloor) / 2.0)
+                << "Delta T " << int(deltaT) << ", apparent " << int(apparent);
+            std::printf("[ compare  ] Delta T %d, apparent %d: the Sun's latitude within %.6f "
+                        "degrees, its distance from %.5f AU\n",
+                        deltaT, apparent, highest, nearest);
         }
     }
 }
