@@ -122,17 +122,19 @@ TEST_F(EclipseShortcutsTest, SolarEclipseTestEqualsTheFullTestOverTheLunations)
     std::printf("[ compare  ] stride %lld, %.1f s\n", static_cast<long long>(stride), seconds);
 }
 
-TEST_F(EclipseShortcutsTest, RefinedNewMoonsLieWithinHalfTheReachOfTheirEstimates)
+TEST_F(EclipseShortcutsTest, BoundsAtTheNewMoonsHoldWithHalfTheirMargins)
 {
-    // The bound PrenatalNewMoon relies on, over the lunations of the years
-    // -1500 to 3500 and the few next to them that a chart time there reaches,
-    // at every setting of the drivers.
+    // The bounds the shortcuts rely on, over the lunations of the years -1500
+    // to 3500 and the few next to them that a chart time there reaches, at
+    // every setting of the drivers: PrenatalNewMoon's, that a refined New Moon
+    // lies within RefinementReach of its estimate; the global eclipse test's,
+    // when it answers without the Sun, of the Sun's latitude and distance.
     const int64_t stride = EnvCount("PL_ECLIPSE_COMPARE_STRIDE", 151);
     for (uint8_t deltaT : {0, 1}) {
         for (uint8_t apparent : {0, 1}) {
             DeltaTMode = deltaT;
             ApparentPositionMode = apparent;
-            double farthest = 0.0;
+            double farthest = 0.0, highest = 0.0, nearest = INFINITY;
             int64_t at = 0;
             for (int64_t k = FirstLunation() - 3; k <= LastLunation() + 2; k += stride) {
                 const double t = LunationTime(k, static_cast<double>(k) / 1236.85);
@@ -141,42 +143,21 @@ TEST_F(EclipseShortcutsTest, RefinedNewMoonsLieWithinHalfTheReachOfTheirEstimate
                     farthest = distance;
                     at = k;
                 }
-            }
-            EXPECT_LT(farthest, RefinementReach / 2.0)
-                << "Delta T " << int(deltaT) << ", apparent " << int(apparent) << ": lunation "
-                << at;
-            std::printf("[ compare  ] Delta T %d, apparent %d: farthest refinement %.4f days "
-                        "(lunation %lld)\n",
-                        deltaT, apparent, farthest / OneDayInCenturies,
-                        static_cast<long long>(at));
-        }
-    }
-}
-
-TEST_F(EclipseShortcutsTest, SunAtTheNewMoonsStaysWithinHalfTheBoundsOfTheEclipseTest)
-{
-    // The Sun's bounds the global eclipse test relies on when it answers
-    // without the Sun, over the same lunations and settings.
-    const int64_t stride = EnvCount("PL_ECLIPSE_COMPARE_STRIDE", 151);
-    for (uint8_t deltaT : {0, 1}) {
-        for (uint8_t apparent : {0, 1}) {
-            DeltaTMode = deltaT;
-            ApparentPositionMode = apparent;
-            double highest = 0.0, nearest = INFINITY;
-            for (int64_t k = FirstLunation() - 3; k <= LastLunation() + 2; k += stride) {
-                const double t = LunationTime(k, static_cast<double>(k) / 1236.85);
                 double earthHelioLat, lon, lat, dist, ra, dec;
                 SunEphemeris(t, earthHelioLat, lon, lat, dist, ra, dec);
                 highest = std::fmax(highest, std::fabs(lat));
                 nearest = std::fmin(nearest, dist);
             }
-            EXPECT_LT(highest, EclipseSunLatitudeBound / 2.0)
-                << "Delta T " << int(deltaT) << ", apparent " << int(apparent);
+            const std::string settings =
+                "Delta T " + std::to_string(deltaT) + ", apparent " + std::to_string(apparent);
+            EXPECT_LT(farthest, RefinementReach / 2.0) << settings << ": lunation " << at;
+            EXPECT_LT(highest, EclipseSunLatitudeBound / 2.0) << settings;
             EXPECT_GT(nearest, EclipseSunDistanceFloor + (1.0 - EclipseSunDistanceFloor) / 2.0)
-                << "Delta T " << int(deltaT) << ", apparent " << int(apparent);
-            std::printf("[ compare  ] Delta T %d, apparent %d: the Sun's latitude within %.6f "
-                        "degrees, its distance from %.5f AU\n",
-                        deltaT, apparent, highest, nearest);
+                << settings;
+            std::printf("[ compare  ] %s: farthest refinement %.4f days (lunation %lld), the "
+                        "Sun's latitude within %.6f degrees, its distance from %.5f AU\n",
+                        settings.c_str(), farthest / OneDayInCenturies,
+                        static_cast<long long>(at), highest, nearest);
         }
     }
 }
