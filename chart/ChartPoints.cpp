@@ -269,15 +269,18 @@ void SiderealAndNodeLongitudes(TChartRecord& r, double T) {
 
 // Step 26: altitudes above the horizon.
 void Altitudes(TChartRecord& r, const TPassSky& sky) {
+    double sinPhi, cosPhi;
+    SinCosDeg(sky.Phi, sinPhi, cosPhi);
     for (int i = cpSun; i <= cpPluto; ++i) {
         if (!(On(r.PointOn, i) && Known(r.Longitude[i]) && Known(r.Declination[i]) &&
               Known(r.RightAscension[i])))
             continue;
-        const double delta = r.Declination[i];
         const double alpha = r.RightAscension[i];
+        double sinDelta, cosDelta;
+        SinCosDeg(r.Declination[i], sinDelta, cosDelta);
         const double alt =
-            90.0 - ArcCosSafe(SinDeg(delta) * SinDeg(sky.Phi) +
-                              CosDeg(delta) * CosDeg(sky.Phi) * CosDeg(sky.RAMC - alpha)) *
+            90.0 - ArcCosSafe(sinDelta * sinPhi +
+                              cosDelta * cosPhi * CosDeg(sky.RAMC - alpha)) *
                        RadToDeg;
         r.Altitude[i] = std::isfinite(alt) ? alt : NotComputed;
     }
@@ -293,9 +296,10 @@ void Declinations(TChartRecord& r, const TPassSky& sky) {
             r.DeclLongitude[i] =
                 DeclinationToLongitude(r.Declination[i], r.RightAscension[i], sky.T);
 
+    const double sinEps = SinDeg(sky.Eps);
     for (int i : {18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 35, 36, 38, 39}) {
         if (!(On(on, i) && Known(r.Longitude[i]))) continue;
-        const double d = ArcSinSafe(SinDeg(sky.Eps) * SinDeg(r.Longitude[i])) * RadToDeg;
+        const double d = ArcSinSafe(sinEps * SinDeg(r.Longitude[i])) * RadToDeg;
         r.Declination[i] = std::isfinite(d) ? d : NotComputed;
     }
 }
@@ -370,9 +374,12 @@ double DeclinationToLongitude(double delta, double alpha, double T) {
     alpha = ModReal(360, alpha);
     if (delta > eps) delta = eps - (delta - eps);
     if (delta < -eps) delta = std::fabs(delta + eps) - eps;
-    const double s = SinDeg(delta) / (SinDeg(eps) / CosDeg(eps));
-    double cosL = std::sqrt(CosDeg(delta) * CosDeg(delta) - s * s);
-    const double sinL = s / CosDeg(eps);
+    double sinDelta, cosDelta, sinEps, cosEps;
+    SinCosDeg(delta, sinDelta, cosDelta);
+    SinCosDeg(eps, sinEps, cosEps);
+    const double s = sinDelta / (sinEps / cosEps);
+    double cosL = std::sqrt(cosDelta * cosDelta - s * s);
+    const double sinL = s / cosEps;
     if (alpha > 90.0 && alpha < 270.0) cosL = -cosL;
     double L = ArcTanXYDeg(sinL, cosL);
     if (!std::isfinite(L) || !std::isfinite(cosL)) L = 0.0;

@@ -527,10 +527,49 @@ private:
     uint8_t States_[MaxTileWidth][MaxLatSteps + 1];
 };
 
+// ---- The Moon far from the ecliptic ----------------------------------------
+// Every grid point's separation d is at least the difference of the Sun's and
+// the topocentric Moon's latitudes (d = acos |cos dLon cos dLat| >= |dLat|),
+// and the topocentric Moon lies within asin |s| of the geocentric one (note 1
+// above, while |N| keeps clear of 0 by NGuard). For the estimated New Moons
+// of the years -1500 to 3500 the Sun stands within EclipseSunLatitudeBound of
+// the ecliptic and at least EclipseSunDistanceFloor from the Earth (the tests
+// check every lunation with half those margins). So when the geocentric Moon's
+// latitude exceeds them, the parallax and the two radii, no point overlaps:
+// the test is false, found without the Sun (for some four lunations in five).
+
+bool WithinEclipseBounds(double t)
+{
+    return WithinRefinementReach(t);  // the same years, -1500 to 3500
+}
+
+// True when the Moon at t (longitude, latitude degrees, distance AU) shows
+// that no grid point can pass.
+bool MoonTooFarForAnyPass(double moonLon, double moonLat, double moonDist)
+{
+    const double s = SinDeg(0.00244277 / moonDist);
+    const double rm = MoonRadius(moonDist);
+    if (!(std::fabs(s) < 0.05) || !std::isfinite(rm) || !std::isfinite(moonLat))
+        return false;
+    const double n = CosDeg(moonLon) * CosDeg(moonLat);
+    if (!(std::fabs(n) - std::fabs(s) >= NGuard))
+        return false;
+    const double rsMax = SunRadius(EclipseSunDistanceFloor);
+    const double lowest = std::fabs(moonLat) - (std::asin(std::fabs(s)) + AngleMargin) * RadToDeg -
+                          EclipseSunLatitudeBound - BoundMargin;
+    return lowest > rsMax + rm;
+}
+
 // Mode 1: the result of GlobalEclipseTestInFull, with the bounds above.
 bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps)
 {
-    const TSunMoon p = SunMoonAt(t);
+    TSunMoon p;
+    double earthHelioLat, ra, dec, apogee;
+    MoonEphemeris(t, p.MoonLon, p.MoonLat, p.MoonDist, apogee, ra, dec);
+    if (EclipseShortcuts && WithinEclipseBounds(t) &&
+        MoonTooFarForAnyPass(p.MoonLon, p.MoonLat, p.MoonDist))
+        return false;
+    SunEphemeris(t, earthHelioLat, p.SunLon, p.SunLat, p.SunDist, ra, dec);
     if (EclipseShortcuts) {
         TEclipseGrid grid(p, t, lonSteps, latSteps);
         if (grid.Usable())

@@ -28,9 +28,17 @@ double EclipseCoverage(double sunRadius, double separation);
 // selects the finer grids (n = 18 instants each side, 120 x 140 grid steps;
 // below it 9 and 60 x 70).
 // Mode 1 passes over grid points that bounds of the parallax prove unable to
-// change the outcome; the result is always that of visiting every point in
-// order (SolarEclipseTestInFull).
+// change the outcome, and for a New Moon of the years -1500 to 3500 whose
+// Moon stands too far from the ecliptic for any grid point to see an overlap
+// it answers without the Sun; the result is always that of visiting every
+// point in order (SolarEclipseTestInFull).
 bool SolarEclipseTest(double t, double latitude, double longitude);
+
+// Bounds of the Sun at the estimated New Moons of the years -1500 to 3500
+// that the test without the Sun relies on: its latitude (degrees, at most
+// 0.00093 there) and its distance (AU, at least 0.982 there).
+inline constexpr double EclipseSunLatitudeBound = 0.01;
+inline constexpr double EclipseSunDistanceFloor = 0.95;
 
 // ---- The searches without their shortcuts ---------------------------------
 // True (the default): SolarEclipseTest uses its bounds and FindSolarEclipses

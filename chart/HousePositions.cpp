@@ -122,19 +122,24 @@ void StoreRoot(THousePositionSolve& s, double v) {
 }
 
 void RegulaFalsiRoot(THousePositionSolve& s, double a, double b) {
-    if (!(HousePositionEquation(s, a) * HousePositionEquation(s, b) < 0.0))
+    // f at the ends, carried from step to step: the end that moves takes the
+    // value just computed at the new estimate, the same bits as computing f
+    // there anew.
+    double fa = HousePositionEquation(s, a);
+    double fb = HousePositionEquation(s, b);
+    if (!(fa * fb < 0.0))
         return;
     double x, fx;
     int steps = 0;
     do {
-        const double fa = HousePositionEquation(s, a);
-        const double fb = HousePositionEquation(s, b);
         x = (a * fb - b * fa) / (fb - fa);
         fx = HousePositionEquation(s, x);
         if (fa * fx > 0.0) {
             a = x;
+            fa = fx;
         } else {
             b = x;
+            fb = fx;
         }
     } while (!(std::fabs(fx) < 1e-10) && ++steps < RegulaFalsiMaxSteps);
     StoreRoot(s, ModReal(360, x - 90.0));
@@ -144,11 +149,12 @@ void SolveHousePosition(double& r1, double& r2, double& r3, double RAMC,
                         double RA, double delta, double phi, double& r4) {
     r1 = r2 = r3 = r4 = NotComputed;
     THousePositionSolve s;
-    const bool above = CosDeg(phi) * CosDeg(RAMC - RA) * CosDeg(delta) +
-                           SinDeg(phi) * SinDeg(delta) >
-                       0.0;
+    double sinPhi, cosPhi, sinDelta, cosDelta;
+    SinCosDeg(phi, sinPhi, cosPhi);
+    SinCosDeg(delta, sinDelta, cosDelta);
+    const bool above = cosPhi * CosDeg(RAMC - RA) * cosDelta + sinPhi * sinDelta > 0.0;
     s.H = RAMC - RA;
-    const double k = (SinDeg(phi) * SinDeg(delta) / CosDeg(phi)) / CosDeg(delta);
+    const double k = (sinPhi * sinDelta / cosPhi) / cosDelta;
     if (k >= -HalfPi && k <= HalfPi) {
         BracketMethod(s, above, k);
         r1 = s.Slots[0];

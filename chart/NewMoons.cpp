@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 
 #include "chart/LunationMemory.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"
+#include "foundation/Calendar.h"
 #include "foundation/EngineSettings.h"
+#include "foundation/LastValueMemo.h"
 
 namespace {
 
@@ -78,7 +81,10 @@ int64_t LunationAfter(double T)
     return static_cast<int64_t>(kMean) + 1;
 }
 
-double LunationTime(int64_t lunation, double T)
+namespace {
+
+// The periodic terms C (days) of lunation k: they depend on k alone.
+double PeriodicTerms(int64_t lunation)
 {
     const double k = static_cast<double>(lunation);
     const double Tk = k / 1236.85;
@@ -102,11 +108,41 @@ double LunationTime(int64_t lunation, double T)
     C = C - 0.0006 * SinDeg(2.0 * F + Mm);
     C = C + 0.0010 * SinDeg(2.0 * F - Mm);
     C = C + 0.0005 * SinDeg(2.0 * Mm + M);
+    return C;
+}
 
+// The terms of the chart time T: 0.0001178 T^2, 1.55e-7 T^3 and the long
+// period term, each as JD's sum takes it.
+struct TSecularTerms {
+    double Square, Cube, LongPeriod;
+};
+
+TSecularTerms SecularTerms(double T)
+{
     const double T2 = T * T;
     const double T3 = T2 * T;
-    const double JD = 2415020.75933 + 29.53058868 * k + 0.0001178 * T2 - 1.55e-7 * T3 +
-                      0.00033 * SinDeg(166.56 + 132.87 * T - 0.009173 * T3) + C;
+    return {0.0001178 * T2, 1.55e-7 * T3, 0.00033 * SinDeg(166.56 + 132.87 * T - 0.009173 * T3)};
+}
+
+// The searches of one chart form the times of the same few lunations for the
+// same chart time, and the next pass of the chart those of the same lunations
+// again: the periodic terms of the last lunations met (one memo per lunation
+// number modulo PeriodicSlots) and the secular terms of the last chart time
+// are kept (foundation/LastValueMemo.h).
+constexpr std::size_t PeriodicSlots = 64;
+thread_local TLastValueMemo<double> PeriodicMemory[PeriodicSlots];
+thread_local TLastValueMemo<TSecularTerms> SecularMemory;
+
+} // namespace
+
+double LunationTime(int64_t lunation, double T)
+{
+    const auto n = static_cast<int64_t>(PeriodicSlots);
+    const double C = PeriodicMemory[static_cast<std::size_t>(((lunation % n) + n) % n)].Of(
+        [lunation](double& c) { c = PeriodicTerms(lunation); }, lunation);
+    const TSecularTerms& s = SecularMemory.Of([T](TSecularTerms& v) { v = SecularTerms(T); }, T);
+    const double k = static_cast<double>(lunation);
+    const double JD = 2415020.75933 + 29.53058868 * k + s.Square - s.Cube + s.LongPeriod + C;
     return (JD - 2415020.0) / 36525.0;
 }
 
@@ -122,28 +158,58 @@ double RefineConjunction(double t)
     return t;
 }
 
+bool NewMoonShortcuts = true;
+
+bool WithinRefinementReach(double T)
+{
+    static const double first = CalendarToT(-1500, 1, 1, 0.0);
+    static const double last = CalendarToT(3500, 1, 1, 0.0);
+    return T >= first && T <= last;  // false for a time that is no number
+}
+
 double PrenatalNewMoon(double& time, double T)
 {
     BeginLunationSearch();
     const int64_t k0 = LunationAfter(T);
-    double estimate[4], tj[4];
-    for (int32_t j = -2; j <= 1; ++j) {
+    double estimate[4];
+    for (int32_t j = -2; j <= 1; ++j)
         estimate[j + 2] = LunationTime(k0 + j, T);
-        tj[j + 2] = RememberedRefinement(k0 + j, estimate[j + 2]);
-    }
+
+    // The refined New Moons, each formed when first needed.
+    double tj[4];
+    bool refined[4] = {false, false, false, false};
+    auto at = [&](int k) {
+        if (!refined[k]) {
+            tj[k] = RememberedRefinement(k0 + k - 2, estimate[k]);
+            refined[k] = true;
+        }
+        return tj[k];
+    };
+    // Where the bound holds, an estimate more than RefinementReach before
+    // (after) T has its refined time before (after) T.
+    const bool bounded = NewMoonShortcuts && WithinRefinementReach(T);
+    auto surelyBefore = [&](int k) { return bounded && estimate[k] < T - RefinementReach; };
+    auto surelyAfter = [&](int k) { return bounded && estimate[k] > T + RefinementReach; };
+    auto near = [&](int k) {
+        if (bounded && std::fabs(T - estimate[k]) >= NewMoonNearness + RefinementReach)
+            return false;
+        return std::fabs(T - at(k)) < NewMoonNearness;
+    };
+    auto atOrBefore = [&](int k) { return surelyBefore(k) || (!surelyAfter(k) && at(k) <= T); };
+    auto after = [&](int k) { return surelyAfter(k) || (!surelyBefore(k) && T < at(k)); };
 
     int chosen = -1; // index into tj, or T itself
     for (int k = 0; k < 4 && chosen < 0; ++k)
-        if (std::fabs(T - tj[k]) < NewMoonNearness)
+        if (near(k))
             chosen = k;
     for (int k = 0; chosen < 0 && k < 3; ++k)
-        if (tj[k] <= T && T < tj[k + 1])
+        if (atOrBefore(k) && after(k + 1))
             chosen = k;
     if (chosen < 0) {
         time = T;
         return MoonLongitudeAt(T);
     }
-    time = tj[chosen];
+    time = at(chosen);
     return RememberedMoonLongitude(k0 + chosen - 2, estimate[chosen]);
 }
 

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 
+#include "foundation/EngineSettings.h"
+
 // Estimated chart time of a New Moon from the mean lunation with its periodic
 // corrections.
 // Given:    offset  lunations after the first New Moon that follows the mean
@@ -42,8 +44,28 @@ double RefineConjunction(double t);
 // Returned: time  chart time of the chosen New Moon
 //           the Moon's longitude at that time, degrees 0..360.
 // The refined times and the Moon's longitude come from the search memory
-// (chart/LunationMemory.h) where they are there.
+// (chart/LunationMemory.h) where they are there. For a chart time of the
+// years -1500 to 3500 a lunation is refined only when the choice depends on
+// it: there every refined New Moon lies well within RefinementReach of its
+// estimate, so an estimate farther than that from T (and from T +- two hours)
+// shows on which side of T its refined time lies. The result is always that
+// of refining all four (NewMoonShortcuts false).
 double PrenatalNewMoon(double& time, double T);
+
+// Bound of |RefineConjunction(t) - t| for the estimated New Moons t of the
+// years -1500 to 3500 at every setting of the drivers (one day; the largest
+// distance there is 0.39 days, and the tests check that every one stays
+// below half the bound), in centuries.
+inline constexpr double RefinementReach = OneDayInCenturies;
+
+// True (the default): PrenatalNewMoon refines only the lunations its choice
+// depends on. False: it refines all four, for tests and tools that show the
+// results equal. Module-wide, under the engine lock.
+extern bool NewMoonShortcuts;
+
+// The chart times from which PrenatalNewMoon uses RefinementReach: the
+// years -1500 to 3500.
+bool WithinRefinementReach(double T);
 
 // RefineConjunction(t) for the estimated New Moon t of a lunation, and the
 // Moon's longitude at that refined time, by way of the search memory.

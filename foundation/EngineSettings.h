@@ -150,10 +150,11 @@ struct TEngineSettingsSet {
 // Under the engine lock, like the settings: the Sun's values of the last
 // SunEphemeris call, for PlanetEphemeris (ephemeris/BodyDrivers.h); the
 // lunation memory of the New Moon and eclipse searches, for the other pass of
-// a chart (chart/Eclipses.cpp); the polar chooser and the form notifier,
+// a chart (chart/LunationMemory.h); the polar chooser and the form notifier,
 // installed while no chart is computed (chart/Houses.h).
 // Per thread, without a lock: the one-entry memos of pure computations of
-// the time and the Sun's position (foundation/LastValueMemo.h lists them).
+// the time, the Sun's position and the lunation times
+// (foundation/LastValueMemo.h lists them).
 
 // ---- Shared constants -----------------------------------------------------
 

@@ -21,6 +21,9 @@
 //                             ApplyNutation: the nutation terms of T2000
 //   ephemeris/Geocentric.cpp  the Sun's vector of T and the Sun's L, B, R
 //   ephemeris/SeriesEngine.cpp MeanAnomalyCosSin: cosine and sine of x
+//   chart/NewMoons.cpp        LunationTime: the periodic terms of a lunation
+//                             (one memo per lunation modulo 64) and the
+//                             secular terms of the chart time
 
 #include <array>
 #include <bit>

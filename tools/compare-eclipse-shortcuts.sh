@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Compares the eclipse search's shortcuts with the search without them over
-# every lunation of the years -1500 to 3500, at each search setting of the
-# comparison tests (tests/chart/EclipseShortcutsTest.cpp), over whole charts
+# Compares the eclipse search's and the New Moon choice's shortcuts with the
+# searches without them over every lunation of the years -1500 to 3500 (the
+# New Moon choice at chart times around each New Moon, with the bound it
+# relies on), at each search setting of the comparison tests
+# (tests/chart/EclipseShortcutsTest.cpp), over whole charts
 # at PL_ECLIPSE_COMPARE_MOMENTS moments (default 48) and over a sweep of
 # far-off chart times; prints the counts and the time taken. CTest runs the
 # same tests on a sample.

@@ -24,6 +24,7 @@
 #include "chart/ChartRecord.h"
 #include "chart/LunationMemory.h"
 #include "chart/NewMoons.h"
+#include "ephemeris/BodyDrivers.h"
 #include "foundation/EngineSettings.h"
 #include "foundation/Calendar.h"
 #include "tests/chart/ChartTestSupport.h"
@@ -51,6 +52,7 @@ protected:
     void TearDown() override
     {
         EclipseShortcuts = true;
+        NewMoonShortcuts = true;
         ForgetEclipseSearches();
         EngineTest::TearDown();
     }
@@ -120,6 +122,93 @@ TEST_F(EclipseShortcutsTest, SolarEclipseTestEqualsTheFullTestOverTheLunations)
     std::printf("[ compare  ] stride %lld, %.1f s\n", static_cast<long long>(stride), seconds);
 }
 
+TEST_F(EclipseShortcutsTest, BoundsAtTheNewMoonsHoldWithHalfTheirMargins)
+{
+    // The bounds the shortcuts rely on, over the lunations of the years -1500
+    // to 3500 and the few next to them that a chart time there reaches, at
+    // every setting of the drivers: PrenatalNewMoon's, that a refined New Moon
+    // lies within RefinementReach of its estimate; the global eclipse test's,
+    // when it answers without the Sun, of the Sun's latitude and distance.
+    const int64_t stride = EnvCount("PL_ECLIPSE_COMPARE_STRIDE", 151);
+    for (uint8_t deltaT : {0, 1}) {
+        for (uint8_t apparent : {0, 1}) {
+            DeltaTMode = deltaT;
+            ApparentPositionMode = apparent;
+            double farthest = 0.0, highest = 0.0, nearest = INFINITY;
+            int64_t at = 0;
+            for (int64_t k = FirstLunation() - 3; k <= LastLunation() + 2; k += stride) {
+                const double t = LunationTime(k, static_cast<double>(k) / 1236.85);
+                const double distance = std::fabs(RefineConjunction(t) - t);
+                if (!(distance <= farthest)) {
+                    farthest = distance;
+                    at = k;
+                }
+                double earthHelioLat, lon, lat, dist, ra, dec;
+                SunEphemeris(t, earthHelioLat, lon, lat, dist, ra, dec);
+                highest = std::fmax(highest, std::fabs(lat));
+                nearest = std::fmin(nearest, dist);
+            }
+            const std::string settings =
+                "Delta T " + std::to_string(deltaT) + ", apparent " + std::to_string(apparent);
+            EXPECT_LT(farthest, RefinementReach / 2.0) << settings << ": lunation " << at;
+            EXPECT_LT(highest, EclipseSunLatitudeBound / 2.0) << settings;
+            EXPECT_GT(nearest, EclipseSunDistanceFloor + (1.0 - EclipseSunDistanceFloor) / 2.0)
+                << settings;
+            std::printf("[ compare  ] %s: farthest refinement %.4f days (lunation %lld), the "
+                        "Sun's latitude within %.6f degrees, its distance from %.5f AU\n",
+                        settings.c_str(), farthest / OneDayInCenturies,
+                        static_cast<long long>(at), highest, nearest);
+        }
+    }
+}
+
+TEST_F(EclipseShortcutsTest, PrenatalNewMoonEqualsTheFullChoiceBitForBit)
+{
+    // Chart times at and around each lunation's New Moon (within and just
+    // beyond two hours of it, on both edges of the reach around its estimate,
+    // between two New Moons) and at the ends of the range, at every setting
+    // of the drivers: the New Moon chosen with and without the shortcuts.
+    const int64_t stride = EnvCount("PL_ECLIPSE_COMPARE_STRIDE", 151);
+    constexpr double minute = OneDayInCenturies / 1440.0;
+    constexpr double nearness = 120.0 * minute;
+    int64_t compared = 0, differ = 0;
+    for (uint8_t deltaT : {0, 1}) {
+        for (uint8_t apparent : {0, 1}) {
+            DeltaTMode = deltaT;
+            ApparentPositionMode = apparent;
+            auto compare = [&](double T) {
+                auto choose = [&](bool shortcuts) {
+                    NewMoonShortcuts = shortcuts;
+                    ForgetEclipseSearches();
+                    double time = NotComputed;
+                    const double lon = PrenatalNewMoon(time, T);
+                    return std::array<uint64_t, 2>{std::bit_cast<uint64_t>(time),
+                                                   std::bit_cast<uint64_t>(lon)};
+                };
+                ++compared;
+                if (choose(false) != choose(true) && differ++ < 5)
+                    ADD_FAILURE() << "Delta T " << int(deltaT) << ", apparent " << int(apparent)
+                                  << ": T = " << T;
+            };
+            compare(CalendarToT(-1500, 1, 1, 0.0));
+            compare(CalendarToT(3500, 1, 1, 0.0));
+            for (int64_t k = FirstLunation(); k <= LastLunation(); k += stride) {
+                const double e = LunationTime(k, static_cast<double>(k) / 1236.85);
+                const double r = RefineConjunction(e);
+                for (double T : {r, r - minute, r + minute, r - nearness + minute,
+                                 r - nearness - minute, r + nearness + minute,
+                                 e - RefinementReach - nearness, e + RefinementReach + nearness,
+                                 e - RefinementReach, e + RefinementReach,
+                                 e + 14.0 * OneDayInCenturies})
+                    compare(T);
+            }
+        }
+    }
+    EXPECT_EQ(differ, 0);
+    std::printf("[ compare  ] %lld New Moon choices, %lld differ\n",
+                static_cast<long long>(compared), static_cast<long long>(differ));
+}
+
 TEST_F(EclipseShortcutsTest, ChartsEqualTheFullSearchBitForBit)
 {
     // The calculator's chart (both passes, the New Moon and both eclipses)
@@ -149,6 +238,7 @@ TEST_F(EclipseShortcutsTest, ChartsEqualTheFullSearchBitForBit)
                     HouseSystem = 0;
                     TopocentricMode = place.Mode;
                     EclipseShortcuts = shortcuts;
+                    NewMoonShortcuts = shortcuts;
                     TChartRecord r = MakeRecord(year, month, day, time, 2.0, CalculatorPoints(),
                                                 place.Latitude, place.Longitude);
                     r.PointOn[16] = 1;
