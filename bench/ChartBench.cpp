@@ -20,7 +20,10 @@
 
 namespace {
 
-struct Moment { int32_t year, month, day; double time, zone; };
+struct Moment {
+    int32_t year, month, day;
+    double time, zone;
+};
 
 constexpr std::array<Moment, 4> Moments{{
     {2026, 12, 19, 9.30, -5.0},
@@ -29,7 +32,8 @@ constexpr std::array<Moment, 4> Moments{{
     {2041, 7, 4, 6.15, -8.0},
 }};
 
-TChartRecord CalculatorRecord(const Moment& m) {
+TChartRecord CalculatorRecord(const Moment& m)
+{
     TChartRecord r;
     r.Moment = {m.year, m.month, m.day, m.time, m.zone, 0.0, 0.0};
     PrepareChartRecord(r.Moment, r);
@@ -38,7 +42,8 @@ TChartRecord CalculatorRecord(const Moment& m) {
 
 // Computes the calculator's chart of the moments in turn, as a click does;
 // without the searches, points 15 and 17 are switched off.
-void CalculatorCharts(benchmark::State& state, bool searches) {
+void CalculatorCharts(benchmark::State& state, bool searches)
+{
     size_t i = 0;
     for (auto _ : state) {
         TChartRecord r = CalculatorRecord(Moments[i++ % Moments.size()]);
@@ -48,17 +53,24 @@ void CalculatorCharts(benchmark::State& state, bool searches) {
     }
 }
 
-void BM_ComputeChartCalculator(benchmark::State& state) { CalculatorCharts(state, true); }
+void BM_ComputeChartCalculator(benchmark::State& state)
+{
+    CalculatorCharts(state, true);
+}
 BENCHMARK(BM_ComputeChartCalculator)->Unit(benchmark::kMicrosecond);
 
 // The same chart without the New Moon and the eclipses, to show their share.
-void BM_ComputeChartWithoutSearches(benchmark::State& state) { CalculatorCharts(state, false); }
+void BM_ComputeChartWithoutSearches(benchmark::State& state)
+{
+    CalculatorCharts(state, false);
+}
 BENCHMARK(BM_ComputeChartWithoutSearches)->Unit(benchmark::kMicrosecond);
 
 // The calculator's chart of a typed time of day that no clock shows (the
 // chart time is then beyond any lunation count); the search's memory is
 // emptied before each chart, as a first chart of that moment.
-void BM_ComputeChartAbsurdTime(benchmark::State& state) {
+void BM_ComputeChartAbsurdTime(benchmark::State& state)
+{
     for (auto _ : state) {
         TChartRecord r = CalculatorRecord({2006, 1, 1, 1e300, 0.0});
         TChartBusyLock lock;
@@ -79,8 +91,12 @@ BENCHMARK(BM_ComputeChartAbsurdTime)->Unit(benchmark::kMicrosecond);
 // memory emptied before it); then the 20 slowest moments again, five times
 // each, and their median times. Counters: the percentiles of the
 // single timings (microseconds) and the slowest moment's median.
-void BM_ComputeChartOver1900To2100(benchmark::State& state) {
-    struct TTimed { double us; double t; };
+void BM_ComputeChartOver1900To2100(benchmark::State& state)
+{
+    struct TTimed {
+        double us;
+        double t;
+    };
     auto chartAt = [](double T) {
         int32_t y, mo, d;
         double hours, hms;
@@ -93,8 +109,8 @@ void BM_ComputeChartOver1900To2100(benchmark::State& state) {
         TopocentricMode = 0;
         ComputeChart(r, 0, 1);
         benchmark::DoNotOptimize(r.Longitude.data());
-        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() -
-                                                         start).count();
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count();
     };
     std::vector<TTimed> timed;
     for (auto _ : state) {
@@ -125,4 +141,3 @@ void BM_ComputeChartOver1900To2100(benchmark::State& state) {
 BENCHMARK(BM_ComputeChartOver1900To2100)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-

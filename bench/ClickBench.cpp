@@ -22,7 +22,8 @@
 namespace {
 
 // The module's path: PL_MODULE, else the server's folder of the build.
-std::string ModulePath() {
+std::string ModulePath()
+{
     if (const char* env = std::getenv("PL_MODULE")) return env;
     const std::optional<std::string> folder = ExecutableFolder();
     if (!folder)
@@ -31,7 +32,8 @@ std::string ModulePath() {
 }
 
 // Loads and starts the module once; it stays loaded until the program ends.
-const TModuleHandle& Module() {
+const TModuleHandle& Module()
+{
     static const TModuleHandle module = [] {
         const std::string path = ModulePath();
         TModuleHandle m;
@@ -55,7 +57,8 @@ const TModuleHandle& Module() {
     return module;
 }
 
-TModuleAnswer Request(const char* method, const std::string& path, const std::string& body = "") {
+TModuleAnswer Request(const char* method, const std::string& path, const std::string& body = "")
+{
     TModuleRequest request;
     request.Method = method;
     request.Path = path;
@@ -68,7 +71,8 @@ TModuleAnswer Request(const char* method, const std::string& path, const std::st
 }
 
 // Opens a session: the address of its page.
-std::string NewSession() {
+std::string NewSession()
+{
     const TModuleAnswer x = Request("GET", "/");
     const std::string location = x.Header("Location");
     if (x.Status != 302 || location.empty()) throw std::runtime_error("no session");
@@ -78,7 +82,8 @@ std::string NewSession() {
 
 // The page number that the next post must carry: the form's action holds the
 // session's current page address.
-std::string PageAddress(const std::string& page) {
+std::string PageAddress(const std::string& page)
+{
     const std::string key = "action=\"";
     const size_t at = page.find(key);
     if (at == std::string::npos) throw std::runtime_error("page without a form");
@@ -88,14 +93,16 @@ std::string PageAddress(const std::string& page) {
 // The fields of the page as a new visitor posts them, on the given day of
 // December 2026 (the clicks of a run cycle through the month, so that no
 // chart repeats the one before).
-std::string ClickBody(const std::string& range, int day) {
+std::string ClickBody(const std::string& range, int day)
+{
     return "IWEdit2=" + std::to_string(day) +
            "&IWComboBox1=11&IWEdit3=9%3A30&IWEdit4=2026&IWComboBox8=0&IWEdit7=5"
-           "&IWComboBox14=1&IWEdit1=1000&IWMemo1=&IWEdit5=" + range +
-           "&IWCheckBox1=on&IWComboBox2=1&IWComboBox3=1&IWButton1=Calculate%21";
+           "&IWComboBox14=1&IWEdit1=1000&IWMemo1=&IWEdit5=" +
+           range + "&IWCheckBox1=on&IWComboBox2=1&IWComboBox3=1&IWButton1=Calculate%21";
 }
 
-void Click(benchmark::State& state, const std::string& range) {
+void Click(benchmark::State& state, const std::string& range)
+{
     std::string address = PageAddress(Request("GET", NewSession()).Body);
     size_t bytes = 0;
     int day = 0;
@@ -111,13 +118,20 @@ void Click(benchmark::State& state, const std::string& range) {
     state.counters["page_bytes"] = static_cast<double>(bytes);
 }
 
-void BM_DefaultClick(benchmark::State& state) { Click(state, "2"); }
+void BM_DefaultClick(benchmark::State& state)
+{
+    Click(state, "2");
+}
 BENCHMARK(BM_DefaultClick)->Unit(benchmark::kMillisecond);
 
-void BM_WorstClick(benchmark::State& state) { Click(state, "x"); }
+void BM_WorstClick(benchmark::State& state)
+{
+    Click(state, "x");
+}
 BENCHMARK(BM_WorstClick)->Unit(benchmark::kMillisecond);
 
-long ResidentKiB() {
+long ResidentKiB()
+{
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
@@ -127,7 +141,8 @@ long ResidentKiB() {
 
 // Memory of one session without a report: the growth of the resident set over
 // a batch of new sessions, divided by their number.
-void BM_SessionMemory(benchmark::State& state) {
+void BM_SessionMemory(benchmark::State& state)
+{
     const int batch = 2000;
     double perSession = 0;
     for (auto _ : state) {

@@ -69,7 +69,14 @@ void BM_PlanetEphemeris(benchmark::State& state)
 }
 BENCHMARK(BM_PlanetEphemeris)
     ->ArgName("body")
-    ->Arg(2)->Arg(3)->Arg(4)->Arg(5)->Arg(6)->Arg(7)->Arg(8)->Arg(9);
+    ->Arg(2)
+    ->Arg(3)
+    ->Arg(4)
+    ->Arg(5)
+    ->Arg(6)
+    ->Arg(7)
+    ->Arg(8)
+    ->Arg(9);
 
 // The early theory of Uranus and Neptune before 1600 (T' < -3.0) on top of
 // the series.
@@ -155,8 +162,8 @@ void BM_Part_GeocentricPosition(benchmark::State& state)
     for (auto _ : state) {
         double PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, d, VX, VY, VZ;
         GeocentricPosition(ChartTimeAt(i++) - 1.0, 123.4, 1.2, 1.5, 280.3, 0.0002, 0.98,
-                           GeoCodeMars, GeoModeApparent, PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, d,
-                           VX, VY, VZ);
+                           GeoCodeMars, GeoModeApparent, PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, d, VX,
+                           VY, VZ);
         benchmark::DoNotOptimize(GX);
     }
 }
@@ -182,16 +189,14 @@ BENCHMARK(BM_Part_FrameSteps);
 void BM_Part_ApplyDeltaT(benchmark::State& state)
 {
     int64_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(ApplyDeltaT(ChartTimeAt(i++)));
+    for (auto _ : state) benchmark::DoNotOptimize(ApplyDeltaT(ChartTimeAt(i++)));
 }
 BENCHMARK(BM_Part_ApplyDeltaT);
 
 void BM_Part_TrueObliquity(benchmark::State& state)
 {
     int64_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(TrueObliquity(ChartTimeAt(i++)));
+    for (auto _ : state) benchmark::DoNotOptimize(TrueObliquity(ChartTimeAt(i++)));
 }
 BENCHMARK(BM_Part_TrueObliquity);
 
@@ -217,7 +222,8 @@ void BM_Part_StdSin(benchmark::State& state)
 {
     int64_t i = 0;
     for (auto _ : state)
-        benchmark::DoNotOptimize(std::sin((static_cast<double>(i++ % 3600) * 0.1 + 0.05) * DegToRad));
+        benchmark::DoNotOptimize(
+            std::sin((static_cast<double>(i++ % 3600) * 0.1 + 0.05) * DegToRad));
 }
 BENCHMARK(BM_Part_StdSin);
 

@@ -41,8 +41,7 @@ void BM_OuterPlanetKeplerPosition(benchmark::State& state)
     double t = -2.0;
     for (auto _ : state) {
         const double Tp = NextT(t) - 3.0;
-        benchmark::DoNotOptimize(
-            OuterPlanetKeplerPosition(TOuterPlanet::Uranus, Tp, 280.0, 0.983));
+        benchmark::DoNotOptimize(OuterPlanetKeplerPosition(TOuterPlanet::Uranus, Tp, 280.0, 0.983));
         benchmark::DoNotOptimize(
             OuterPlanetKeplerPosition(TOuterPlanet::Neptune, Tp, 280.0, 0.983));
     }

@@ -6,8 +6,7 @@
 void PrepareChartRecord(const TMomentPlace& moment, TChartRecord& record)
 {
     record.PointOn.fill(0);
-    for (uint8_t point : CalculatorPointFlags)
-        record.PointOn[point] = 1;
+    for (uint8_t point : CalculatorPointFlags) record.PointOn[point] = 1;
     record.Moment = moment;
 }
 

@@ -11,8 +11,7 @@
 // computation: Sun to Pluto, Eclipse, New Moon, the twelve cusps, North Node
 // and White Moon. Every other switch is 0.
 inline constexpr std::array<uint8_t, 26> CalculatorPointFlags{
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 17, 18, 19, 20, 21, 22, 23,
-    24, 25, 26, 27, 28, 29, 30, 32};
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 32};
 
 // Writes the calculator's point switches (CalculatorPointFlags on, every
 // other switch off) and the moment into a chart record.

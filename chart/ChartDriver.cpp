@@ -14,28 +14,31 @@ namespace {
 // double precision; ChartUT (foundation/Calendar.h) does the same subtraction
 // in extended precision, which differs in the last bit for about one moment
 // in six thousand, so the driver keeps its own step.
-double ZoneInCenturies(const TChartRecord& r) {
+double ZoneInCenturies(const TChartRecord& r)
+{
     return DmsToDeg(r.Moment.Zone) * OneDayInCenturies / 24.0;
 }
 
 // Time step before a pass: 0 the chart time from the local moment, 1 the
 // local moment from the chart time, any other mode nothing.
-void TimeStep(TChartRecord& r, uint8_t timeMode) {
+void TimeStep(TChartRecord& r, uint8_t timeMode)
+{
     if (timeMode == 0) {
-        r.T = CalendarToT(r.Moment.Year, r.Moment.Month, r.Moment.Day,
-                          DmsToDeg(r.Moment.LocalTime)) -
-              ZoneInCenturies(r);
+        r.T =
+            CalendarToT(r.Moment.Year, r.Moment.Month, r.Moment.Day, DmsToDeg(r.Moment.LocalTime)) -
+            ZoneInCenturies(r);
     } else if (timeMode == 1) {
         double hours, hms;
-        TToCalendar(r.T + ZoneInCenturies(r), r.Moment.Year, r.Moment.Month, r.Moment.Day,
-                    hours, hms);
+        TToCalendar(r.T + ZoneInCenturies(r), r.Moment.Year, r.Moment.Month, r.Moment.Day, hours,
+                    hms);
         r.Moment.LocalTime = hms;
     }
 }
 
 }  // namespace
 
-void ComputeChart(TChartRecord& r, uint8_t timeMode, uint8_t speedMode) {
+void ComputeChart(TChartRecord& r, uint8_t timeMode, uint8_t speedMode)
+{
     if (speedMode == 0) {
         TimeStep(r, timeMode);
         CalcChartPoints(r);

@@ -16,24 +16,29 @@
 
 namespace {
 
-bool Known(double v) { return v != NotComputed; }
+bool Known(double v)
+{
+    return v != NotComputed;
+}
 
-bool On(const std::array<int16_t, ChartPointCount>& switches, int i) {
+bool On(const std::array<int16_t, ChartPointCount>& switches, int i)
+{
     return switches[i] != 0;
 }
 
-void PresetOutputs(TChartRecord& r) {
+void PresetOutputs(TChartRecord& r)
+{
     for (TBodyArray* a : {&r.Latitude, &r.RightAscension, &r.Distance, &r.HelioLatitude,
-                          &r.HelioDistance, &r.HousePosition, &r.Speed, &r.Altitude,
-                          &r.Phase})
+                          &r.HelioDistance, &r.HousePosition, &r.Speed, &r.Altitude, &r.Phase})
         a->fill(NotComputed);
-    for (TPointArray* a : {&r.Longitude, &r.HelioLongitude, &r.SiderealLongitude,
-                           &r.NodeLongitude, &r.DeclLongitude, &r.Declination})
+    for (TPointArray* a : {&r.Longitude, &r.HelioLongitude, &r.SiderealLongitude, &r.NodeLongitude,
+                           &r.DeclLongitude, &r.Declination})
         a->fill(NotComputed);
 }
 
 // Switches on, for this pass, the points that switched-on derived points need.
-void SwitchOnNeededPoints(TChartRecord& r) {
+void SwitchOnNeededPoints(TChartRecord& r)
+{
     auto& on = r.PointOn;
     if (On(on, cpParsFortune)) on[cpAsc] = on[cpMoon] = 1;
     if (On(on, cpParsSaturn)) on[cpMars] = on[cpSaturn] = on[cpAsc] = 1;
@@ -51,40 +56,47 @@ void SwitchOnNeededPoints(TChartRecord& r) {
 // The Moon's ascending node (step of the pass): the mean node at
 // t = T - 1.0000000127, less the main term of the true node unless
 // MeanNodeMode is set.
-double NodeLongitude(double T) {
+double NodeLongitude(double T)
+{
     const double t = T - 1.0000000127;
     double node = 125.044555 - 1934.1361849 * t + 0.0020762 * t * t + t * t * t / 467410.0 -
                   t * t * t * t / 60616000.0;
     if (MeanNodeMode == 0) {
         const double Tp = ApplyDeltaT(T);
-        const double D = 350.737486 + 445267.1142 * Tp - 0.001436 * Tp * Tp +
-                         0.0000019 * Tp * Tp * Tp;
-        const double F = 11.250889 + 483202.0251 * Tp - 0.003211 * Tp * Tp -
-                         0.0000003 * Tp * Tp * Tp;
+        const double D =
+            350.737486 + 445267.1142 * Tp - 0.001436 * Tp * Tp + 0.0000019 * Tp * Tp * Tp;
+        const double F =
+            11.250889 + 483202.0251 * Tp - 0.003211 * Tp * Tp - 0.0000003 * Tp * Tp * Tp;
         node = node - 1.6 * SinDeg(2.0 * D - 2.0 * F);
     }
     return node;
 }
 
-bool AnyCuspPointOn(const std::array<int16_t, ChartPointCount>& on) {
+bool AnyCuspPointOn(const std::array<int16_t, ChartPointCount>& on)
+{
     for (int i = cpAsc; i <= cpHouse12; ++i)
         if (On(on, i)) return true;
     return On(on, cpParsFortune) || On(on, cpParsSaturn);
 }
 
 // A Pars point: day formula Asc + a - b, night formula Asc - a + b.
-double ParsPoint(const TChartRecord& r, double a, double b) {
+double ParsPoint(const TChartRecord& r, double a, double b)
+{
     const double asc = r.Longitude[cpAsc];
     switch (ParsMode) {
-    case 0: return asc + a - b;
-    case 1: return IsDayChart(r) ? asc + a - b : asc - a + b;
-    default: return NotComputed;
+    case 0:
+        return asc + a - b;
+    case 1:
+        return IsDayChart(r) ? asc + a - b : asc - a + b;
+    default:
+        return NotComputed;
     }
 }
 
 // Direction of the solar system's barycentre seen from the Sun, degrees, or
 // NotComputed when a planet's heliocentric position is missing.
-double BarycentreLongitude(const TChartRecord& r) {
+double BarycentreLongitude(const TChartRecord& r)
+{
     for (int k = cpMercury; k <= cpPluto; ++k)
         if (!Known(r.HelioLongitude[k])) return NotComputed;
     long double M = 1.0L;
@@ -106,7 +118,8 @@ struct TPassSky {
     double T, Phi, Lon, RAMC, Eps;
 };
 
-TPassSky SkyOfPass(const TChartRecord& r) {
+TPassSky SkyOfPass(const TChartRecord& r)
+{
     const double T = r.T;
     const double phi = ChartLatitude(r.Moment);
     const double lon = ChartLongitude(r.Moment);
@@ -115,7 +128,8 @@ TPassSky SkyOfPass(const TChartRecord& r) {
 
 // Steps 1-4: no eclipse times yet, the caller's switches limited to the
 // points the chart knows, every output preset. Returns those switches.
-std::array<int16_t, ChartPointCount> StartPass(TChartRecord& r) {
+std::array<int16_t, ChartPointCount> StartPass(TChartRecord& r)
+{
     r.PrevEclipseT = NotComputed;
     r.NextEclipseT = NotComputed;
     TPointSet allowed;
@@ -129,7 +143,8 @@ std::array<int16_t, ChartPointCount> StartPass(TChartRecord& r) {
 // Steps 6-9: the Sun, always and first (its driver keeps the Sun for the
 // planets); the Moon and the Black Moon, the White Moon opposite; the lunar
 // nodes (not reduced here); the White Moon from its own formula.
-void SunMoonAndNodes(TChartRecord& r, double T) {
+void SunMoonAndNodes(TChartRecord& r, double T)
+{
     SunEphemeris(T, r.HelioLatitude[cpSun], r.Longitude[cpSun], r.Latitude[cpSun],
                  r.HelioDistance[cpSun], r.RightAscension[cpSun], r.Declination[cpSun]);
     r.Distance[cpSun] = r.HelioDistance[cpSun];
@@ -148,7 +163,8 @@ void SunMoonAndNodes(TChartRecord& r, double T) {
 }
 
 // Step 10: the switched-on planets.
-void Planets(TChartRecord& r, double T) {
+void Planets(TChartRecord& r, double T)
+{
     for (int i = cpMercury; i <= cpPluto; ++i)
         if (On(r.PointOn, i))
             PlanetEphemeris(i, T, r.HelioLongitude[i], r.HelioLatitude[i], r.HelioDistance[i],
@@ -158,12 +174,12 @@ void Planets(TChartRecord& r, double T) {
 
 // Steps 11-12: the bodies seen from the place (TopocentricMode), and the
 // Moon's topocentric values.
-void SeenFromThePlace(TChartRecord& r, const TPassSky& sky) {
+void SeenFromThePlace(TChartRecord& r, const TPassSky& sky)
+{
     const auto& on = r.PointOn;
     if (TopocentricMode != 0)
         for (int i = cpSun; i <= cpPluto; ++i)
-            if (On(on, i) && Known(r.Longitude[i]) && Known(r.Latitude[i]) &&
-                Known(r.Distance[i]))
+            if (On(on, i) && Known(r.Longitude[i]) && Known(r.Latitude[i]) && Known(r.Distance[i]))
                 TopocentricEcliptic(r.Longitude[i], r.Latitude[i], sky.Phi, sky.Lon, sky.T,
                                     r.Distance[i], r.Longitude[i], r.Latitude[i]);
 
@@ -180,7 +196,8 @@ void SeenFromThePlace(TChartRecord& r, const TPassSky& sky) {
 
 // Steps 13-17: Proserpine; all twelve house cusps when any cusp or Pars point
 // is wanted; the Pars points (reduced in step 19); the East Point; the Vertex.
-void HousesAndPointsOfThePlace(TChartRecord& r, const TPassSky& sky) {
+void HousesAndPointsOfThePlace(TChartRecord& r, const TPassSky& sky)
+{
     const auto& on = r.PointOn;
     if (On(on, cpProserpine)) r.Longitude[cpProserpine] = ProserpinePosition(sky.T);
 
@@ -211,20 +228,22 @@ void HousesAndPointsOfThePlace(TChartRecord& r, const TPassSky& sky) {
 
 // Step 18: New Moon and eclipses; these call the drivers at other moments, so
 // no planet is computed after this step.
-void Lunations(TChartRecord& r, const TPassSky& sky) {
+void Lunations(TChartRecord& r, const TPassSky& sky)
+{
     const auto& on = r.PointOn;
     if (On(on, cpNewMoon)) {
         double newMoonT;
         r.Longitude[cpNewMoon] = PrenatalNewMoon(newMoonT, sky.T);
     }
     if (On(on, cpEclipse) || On(on, cpEclipseNext))
-        FindSolarEclipses(r.Longitude[cpEclipse], r.Longitude[cpEclipseNext], r.PrevEclipseT,
-                          sky.T, sky.Phi, sky.Lon, r.NextEclipseT);
+        FindSolarEclipses(r.Longitude[cpEclipse], r.Longitude[cpEclipseNext], r.PrevEclipseT, sky.T,
+                          sky.Phi, sky.Lon, r.NextEclipseT);
 }
 
 // Steps 19-20: the switched-on points reduced (Picture excepted); the
 // heliocentric cusp entries.
-void ReduceAndHelioCusps(TChartRecord& r) {
+void ReduceAndHelioCusps(TChartRecord& r)
+{
     for (int i = 0; i < ChartPointCount; ++i)
         if (i != cpPicture && On(r.PointOn, i) && Known(r.Longitude[i]))
             r.Longitude[i] = ModReal(360, r.Longitude[i]);
@@ -239,13 +258,15 @@ void ReduceAndHelioCusps(TChartRecord& r) {
     case 2:
         for (int i = cpAsc; i <= cpHouse12; ++i) r.HelioLongitude[i] = r.Longitude[i];
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 // Steps 22-23 (under the caller's switches): the barycentre seen from the
 // Sun; the Picture formula over both frames.
-void BarycentreAndPicture(TChartRecord& r, double T) {
+void BarycentreAndPicture(TChartRecord& r, double T)
+{
     r.HelioLongitude[cpNorthNode] = BarycentreLongitude(r);
     if (On(r.PointOn, cpPicture)) {
         r.Longitude[cpPicture] = EvaluateFormula(PictureFormula, r.Longitude, T);
@@ -255,7 +276,8 @@ void BarycentreAndPicture(TChartRecord& r, double T) {
 
 // Steps 24-25: sidereal longitudes (not reduced); longitudes counted from the
 // North Node.
-void SiderealAndNodeLongitudes(TChartRecord& r, double T) {
+void SiderealAndNodeLongitudes(TChartRecord& r, double T)
+{
     r.SiderealCorrection = -SiderealOffset(T);
     r.SiderealLongitude = r.Longitude;
     for (double& v : r.SiderealLongitude)
@@ -268,7 +290,8 @@ void SiderealAndNodeLongitudes(TChartRecord& r, double T) {
 }
 
 // Step 26: altitudes above the horizon.
-void Altitudes(TChartRecord& r, const TPassSky& sky) {
+void Altitudes(TChartRecord& r, const TPassSky& sky)
+{
     double sinPhi, cosPhi;
     SinCosDeg(sky.Phi, sinPhi, cosPhi);
     for (int i = cpSun; i <= cpPluto; ++i) {
@@ -279,16 +302,16 @@ void Altitudes(TChartRecord& r, const TPassSky& sky) {
         double sinDelta, cosDelta;
         SinCosDeg(r.Declination[i], sinDelta, cosDelta);
         const double alt =
-            90.0 - ArcCosSafe(sinDelta * sinPhi +
-                              cosDelta * cosPhi * CosDeg(sky.RAMC - alpha)) *
-                       RadToDeg;
+            90.0 -
+            ArcCosSafe(sinDelta * sinPhi + cosDelta * cosPhi * CosDeg(sky.RAMC - alpha)) * RadToDeg;
         r.Altitude[i] = std::isfinite(alt) ? alt : NotComputed;
     }
 }
 
 // Steps 28-29: longitudes of equal declination; declinations of the
 // ecliptic points.
-void Declinations(TChartRecord& r, const TPassSky& sky) {
+void Declinations(TChartRecord& r, const TPassSky& sky)
+{
     const auto& on = r.PointOn;
     r.DeclLongitude = r.Longitude;
     for (int i = cpSun; i <= cpPluto; ++i)
@@ -306,7 +329,8 @@ void Declinations(TChartRecord& r, const TPassSky& sky) {
 
 }  // namespace
 
-void CalcChartPoints(TChartRecord& r) {
+void CalcChartPoints(TChartRecord& r)
+{
     const std::array<int16_t, ChartPointCount> callerSwitches = StartPass(r);
     SwitchOnNeededPoints(r);  // 5: for this pass, the points others need
     const TPassSky sky = SkyOfPass(r);
@@ -327,12 +351,14 @@ void CalcChartPoints(TChartRecord& r) {
     ChartPhases(r);  // 30
 }
 
-bool IsDayChart(const TChartRecord& record) {
+bool IsDayChart(const TChartRecord& record)
+{
     const uint8_t h = HouseOfLongitude(record, record.Longitude[cpSun]);
     return h >= 7 && h <= 12;
 }
 
-void ChartPhases(TChartRecord& r) {
+void ChartPhases(TChartRecord& r)
+{
     r.Phase[cpSun] = 0.0;
     for (int i = cpMoon; i <= cpPluto; ++i) {
         r.Phase[i] = NotComputed;
@@ -343,16 +369,15 @@ void ChartPhases(TChartRecord& r) {
     }
 }
 
-double PlanetPhase(uint8_t body, double lon, double helioLon, double helioLat,
-                   double helioDist, double sunLon, double earthHelioLon,
-                   double earthHelioDist) {
+double PlanetPhase(uint8_t body, double lon, double helioLon, double helioLat, double helioDist,
+                   double sunLon, double earthHelioLon, double earthHelioDist)
+{
     if (body < 1 || body > 9) return NotComputed;
     if (body == cpMoon) {
         if (!Known(lon) || !Known(sunLon)) return NotComputed;
         return ModReal(360, lon - sunLon);
     }
-    if (!Known(helioLon) || !Known(helioDist) || !Known(earthHelioLon) ||
-        !Known(earthHelioDist))
+    if (!Known(helioLon) || !Known(helioDist) || !Known(earthHelioLon) || !Known(earthHelioDist))
         return NotComputed;
     double Lp = helioLon;
     double LE = earthHelioLon;
@@ -369,7 +394,8 @@ double PlanetPhase(uint8_t body, double lon, double helioLon, double helioLat,
     return std::isfinite(phase) ? ModReal(360, phase) : NotComputed;
 }
 
-double DeclinationToLongitude(double delta, double alpha, double T) {
+double DeclinationToLongitude(double delta, double alpha, double T)
+{
     const double eps = TrueObliquity(T);
     alpha = ModReal(360, alpha);
     if (delta > eps) delta = eps - (delta - eps);

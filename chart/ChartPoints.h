@@ -39,9 +39,8 @@ void ChartPhases(TChartRecord& record);
 //           heliocentric longitude minus the Earth's plus the elongation; for
 //           Mars to Pluto the Earth's minus the planet's plus the angle at
 //           the planet.
-double PlanetPhase(uint8_t body, double lon, double helioLon, double helioLat,
-                   double helioDist, double sunLon, double earthHelioLon,
-                   double earthHelioDist);
+double PlanetPhase(uint8_t body, double lon, double helioLon, double helioLat, double helioDist,
+                   double sunLon, double earthHelioLon, double earthHelioDist);
 
 // The ecliptic longitude 0..360 whose declination equals delta, on the side
 // of the ecliptic chosen by the right ascension alpha (cosine negative for

@@ -78,11 +78,9 @@ bool LocalEclipseTest(double t, double latitude, double longitude, int32_t n)
         const double rs = SunRadius(p.SunDist);
         const double rm = MoonRadius(p.MoonDist);
         const double d = Separation(p.SunLon, p.SunLat, lmTopo, bmTopo);
-        if (!(rs + rm > d))
-            continue;
+        if (!(rs + rm > d)) continue;
         const double asc = EclipseAscendant(ti, latitude, longitude);
-        if (SignedArc(asc, p.SunLon) <= 0.0 && CoveragePasses(rs, d))
-            return true;
+        if (SignedArc(asc, p.SunLon) <= 0.0 && CoveragePasses(rs, d)) return true;
     }
     return false;
 }
@@ -104,16 +102,13 @@ bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int3
     for (int32_t i = 0; i <= lonSteps; ++i) {
         const TParallaxLongitude sky = ParallaxLongitude(moon, 180.0 * i / (lonSteps + 1));
         for (int32_t j = 0; j <= m; ++j) {
-            if (i == 0)
-                latitudes[j] = ParallaxLatitude(moon, -90.0 + 180.0 * j / (latSteps + 1));
+            if (i == 0) latitudes[j] = ParallaxLatitude(moon, -90.0 + 180.0 * j / (latSteps + 1));
             double lmTopo, bmTopo;
             TopocentricFromParts(moon, latitudes[j], sky, lmTopo, bmTopo);
             const double d = Separation(p.SunLon, p.SunLat, lmTopo, bmTopo);
             const bool passed = rs + rm > d && CoveragePasses(rs, d);
-            if (d > GlobalStopSeparation)
-                return false;
-            if (passed)
-                return true;
+            if (d > GlobalStopSeparation) return false;
+            if (passed) return true;
         }
     }
     return false;
@@ -174,19 +169,25 @@ bool GlobalEclipseTestInFull(const TSunMoon& p, double t, int32_t lonSteps, int3
 // not neutral gives the answer (a point left unproven is computed as the full
 // test computes it).
 
-constexpr double BoundMargin = 1e-4;    // degrees
-constexpr double AngleMargin = 1e-9;    // radians
-constexpr double CoverageMargin = 1e-3; // percent
+constexpr double BoundMargin = 1e-4;     // degrees
+constexpr double AngleMargin = 1e-9;     // radians
+constexpr double CoverageMargin = 1e-3;  // percent
 constexpr double NGuard = 1e-5;
 constexpr int32_t MaxTileWidth = 27;
 
 class TEclipseGrid {
 public:
     TEclipseGrid(const TSunMoon& p, double t, int32_t lonSteps, int32_t latSteps)
-        : P_(p), Rs_(SunRadius(p.SunDist)), Rm_(MoonRadius(p.MoonDist)),
-          Moon_(ParallaxInstant(p.MoonLon, p.MoonLat, t, p.MoonDist)), LonSteps_(lonSteps),
-          LatSteps_(latSteps), Rows_(std::min(latSteps, MaxLatSteps)), S_(Moon_.Sp),
-          AbsS_(std::fabs(Moon_.Sp)), B_(std::fabs(std::sin(p.SunLat * DegToRad)))
+        : P_(p),
+          Rs_(SunRadius(p.SunDist)),
+          Rm_(MoonRadius(p.MoonDist)),
+          Moon_(ParallaxInstant(p.MoonLon, p.MoonLat, t, p.MoonDist)),
+          LonSteps_(lonSteps),
+          LatSteps_(latSteps),
+          Rows_(std::min(latSteps, MaxLatSteps)),
+          S_(Moon_.Sp),
+          AbsS_(std::fabs(Moon_.Sp)),
+          B_(std::fabs(std::sin(p.SunLat * DegToRad)))
     {
         const double ls = p.SunLon * DegToRad, bs = p.SunLat * DegToRad;
         U_[0] = std::cos(ls) * std::cos(bs);
@@ -198,12 +199,11 @@ public:
     // far outside any calendar) goes point by point.
     bool Usable() const
     {
-        return std::isfinite(P_.SunLon) && std::isfinite(P_.SunLat) &&
-               std::isfinite(P_.MoonLon) && std::isfinite(P_.MoonLat) && std::isfinite(Rs_) &&
-               std::isfinite(Rm_) && Rs_ > 0.0 && Rm_ > 0.0 && AbsS_ < 0.05 && B_ < 1e-3 &&
-               std::isfinite(Moon_.ClCb) && std::isfinite(Moon_.SlCb) &&
-               std::isfinite(Moon_.Sb) && std::isfinite(Moon_.Se) && std::isfinite(Moon_.Ce) &&
-               LonSteps_ >= 0 && LonSteps_ <= MaxLonSteps && Rows_ >= 0;
+        return std::isfinite(P_.SunLon) && std::isfinite(P_.SunLat) && std::isfinite(P_.MoonLon) &&
+               std::isfinite(P_.MoonLat) && std::isfinite(Rs_) && std::isfinite(Rm_) && Rs_ > 0.0 &&
+               Rm_ > 0.0 && AbsS_ < 0.05 && B_ < 1e-3 && std::isfinite(Moon_.ClCb) &&
+               std::isfinite(Moon_.SlCb) && std::isfinite(Moon_.Sb) && std::isfinite(Moon_.Se) &&
+               std::isfinite(Moon_.Ce) && LonSteps_ >= 0 && LonSteps_ <= MaxLonSteps && Rows_ >= 0;
     }
 
     bool Test()
@@ -211,8 +211,7 @@ public:
         // The whole grid from the geocentric Moon.
         const double v[3] = {Moon_.ClCb, Moon_.SlCb, Moon_.Sb};
         double L, U;
-        const bool bounded =
-            std::fabs(v[0]) - AbsS_ >= NGuard && Bounds(v, std::asin(AbsS_), L, U);
+        const bool bounded = std::fabs(v[0]) - AbsS_ >= NGuard && Bounds(v, std::asin(AbsS_), L, U);
         if (bounded && L > 0.0 &&
             (Rs_ + Rm_ <= L || EclipseCoverage(Rs_, L) < EclipseMinCoverage - CoverageMargin))
             return false;
@@ -222,8 +221,7 @@ public:
         // When no point can stop, the order does not matter: a point proven
         // to pass anywhere gives the answer. Tried first: the places around
         // the one that sees the Moon shifted straight towards the Sun.
-        if (bounded && U <= GlobalStopSeparation && PassesNearBestPlace(v, theta0))
-            return true;
+        if (bounded && U <= GlobalStopSeparation && PassesNearBestPlace(v, theta0)) return true;
         for (int32_t i0 = 0; i0 <= LonSteps_; i0 += TileWidth_) {
             const int32_t i1 = std::min(LonSteps_, i0 + TileWidth_ - 1);
             for (int32_t i = i0; i <= i1; ++i) {
@@ -246,10 +244,8 @@ public:
                         break;
                     }
                     const double d = Evaluate(i, j);
-                    if (d > GlobalStopSeparation)
-                        return false;
-                    if (Passes(d))
-                        return true;
+                    if (d > GlobalStopSeparation) return false;
+                    if (Passes(d)) return true;
                 }
             }
         }
@@ -266,8 +262,7 @@ private:
     void EmptyCaches()
     {
         for (auto& row : Alphas_)
-            for (TAlpha& a : row)
-                a.Known = false;
+            for (TAlpha& a : row) a.Known = false;
         std::fill(std::begin(HasRow_), std::end(HasRow_), false);
         std::fill(std::begin(HasSky_), std::end(HasSky_), false);
         std::fill(std::begin(HasPlace_), std::end(HasPlace_), false);
@@ -283,18 +278,15 @@ private:
         const double uv = U_[0] * v[0] + U_[1] * v[1] + U_[2] * v[2];
         double e[3] = {U_[0] - uv * v[0], U_[1] - uv * v[1], U_[2] - uv * v[2]};
         const double n = std::sqrt(e[0] * e[0] + e[1] * e[1] + e[2] * e[2]);
-        if (!(n > 0.0))
-            return false;
+        if (!(n > 0.0)) return false;
         const double sign = S_ > 0.0 ? -1.0 : 1.0;
-        for (double& c : e)
-            c *= sign / n;
+        for (double& c : e) c *= sign / n;
         // Ecliptic to equatorial coordinates, then latitude and longitude.
         const double se = Moon_.Se, ce = Moon_.Ce;
         const double x = e[0], y = e[1] * ce - e[2] * se, z = e[1] * se + e[2] * ce;
         const double phi = std::asin(std::clamp(z, -1.0, 1.0)) * RadToDeg;
         double lon = std::fmod(std::atan2(y, x) * RadToDeg - theta0, 360.0);
-        if (lon < 0.0)
-            lon += 360.0;
+        if (lon < 0.0) lon += 360.0;
         const double lonStep = 180.0 / (LonSteps_ + 1), latStep = 180.0 / (LatSteps_ + 1);
         int32_t ic = lon < 180.0 ? static_cast<int32_t>(std::lround(lon / lonStep))
                                  : (lon < 270.0 ? LonSteps_ : 0);
@@ -307,8 +299,7 @@ private:
             for (int32_t j = std::max(0, jc - 1); j <= std::min(Rows_, jc + 1); ++j) {
                 const double w[3] = {Direction(0, ct, st, j), Direction(1, ct, st, j),
                                      Direction(2, ct, st, j)};
-                if (std::fabs(w[0]) >= NGuard && Classify(w, 0.0) == Pass)
-                    return true;
+                if (std::fabs(w[0]) >= NGuard && Classify(w, 0.0) == Pass) return true;
             }
         }
         return false;
@@ -349,28 +340,21 @@ private:
         }
         const double x = u.NoPass * Rs_;
         NoPassFrom_ = Rs_ + Rm_;
-        if (EclipseCoverage(Rs_, x) < limit)
-            NoPassFrom_ = std::min(NoPassFrom_, x);
+        if (EclipseCoverage(Rs_, x) < limit) NoPassFrom_ = std::min(NoPassFrom_, x);
         const double y = u.Pass * Rs_;
         PassUpTo_ = -1.0;
-        if (EclipseCoverage(Rs_, y) >= need)
-            PassUpTo_ = y;
+        if (EclipseCoverage(Rs_, y) >= need) PassUpTo_ = y;
         HasCoverageBounds_ = true;
     }
 
     // What every separation between L and U (degrees) does.
     TState Classify(double L, double U)
     {
-        if (!HasCoverageBounds_)
-            FindCoverageBounds();
-        if (L > GlobalStopSeparation)
-            return Stop;
-        if (!(U <= GlobalStopSeparation))
-            return Unknown;
-        if (L > 0.0 && L >= NoPassFrom_)
-            return Neutral;
-        if (U < Rs_ + Rm_ && U <= PassUpTo_)
-            return Pass;
+        if (!HasCoverageBounds_) FindCoverageBounds();
+        if (L > GlobalStopSeparation) return Stop;
+        if (!(U <= GlobalStopSeparation)) return Unknown;
+        if (L > 0.0 && L >= NoPassFrom_) return Neutral;
+        if (U < Rs_ + Rm_ && U <= PassUpTo_) return Pass;
         return Unknown;
     }
 
@@ -393,8 +377,7 @@ private:
         const double sigma = std::atan2(std::sqrt(cx * cx + cy * cy + cz * cz), dot);
         const double lo = std::max(0.0, sigma - alpha - AngleMargin);
         const double hi = sigma + alpha + AngleMargin;
-        if (!(hi < 80.0 * DegToRad))
-            return false;
+        if (!(hi < 80.0 * DegToRad)) return false;
         // Note 2 with y = sigma / 2 <= 40 degrees: the derivative of
         // asin(sin y / sqrt(1 +- b)) lies between 1 - 0.86 b and 1 + 1.71 b.
         L = lo * (1.0 - B_) * RadToDeg - BoundMargin;
@@ -461,8 +444,7 @@ private:
             state = Classify(w, alpha);
         if (state != Unknown || (ei == 0 && ej == 0)) {
             for (int32_t i = i0; i <= i1; ++i)
-                for (int32_t j = j0; j <= j1; ++j)
-                    State(i, j) = state;
+                for (int32_t j = j0; j <= j1; ++j) State(i, j) = state;
             return;
         }
         const int32_t wi = i1 - i0 + 1, wj = j1 - j0 + 1;
@@ -470,8 +452,7 @@ private:
             const int32_t si0 = i0 + wi * a / 3, si1 = i0 + wi * (a + 1) / 3 - 1;
             for (int32_t b = 0; b < 3 && si1 >= si0; ++b) {
                 const int32_t sj0 = j0 + wj * b / 3, sj1 = j0 + wj * (b + 1) / 3 - 1;
-                if (sj1 >= sj0)
-                    Prove(si0, si1, sj0, sj1);
+                if (sj1 >= sj0) Prove(si0, si1, sj0, sj1);
             }
         }
     }
@@ -549,11 +530,9 @@ bool MoonTooFarForAnyPass(double moonLon, double moonLat, double moonDist)
 {
     const double s = SinDeg(0.00244277 / moonDist);
     const double rm = MoonRadius(moonDist);
-    if (!(std::fabs(s) < 0.05) || !std::isfinite(rm) || !std::isfinite(moonLat))
-        return false;
+    if (!(std::fabs(s) < 0.05) || !std::isfinite(rm) || !std::isfinite(moonLat)) return false;
     const double n = CosDeg(moonLon) * CosDeg(moonLat);
-    if (!(std::fabs(n) - std::fabs(s) >= NGuard))
-        return false;
+    if (!(std::fabs(n) - std::fabs(s) >= NGuard)) return false;
     const double rsMax = SunRadius(EclipseSunDistanceFloor);
     const double lowest = std::fabs(moonLat) - (std::asin(std::fabs(s)) + AngleMargin) * RadToDeg -
                           EclipseSunLatitudeBound - BoundMargin;
@@ -572,8 +551,7 @@ bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps)
     SunEphemeris(t, earthHelioLat, p.SunLon, p.SunLat, p.SunDist, ra, dec);
     if (EclipseShortcuts) {
         TEclipseGrid grid(p, t, lonSteps, latSteps);
-        if (grid.Usable())
-            return grid.Test();
+        if (grid.Usable()) return grid.Test();
     }
     return GlobalEclipseTestInFull(p, t, lonSteps, latSteps);
 }
@@ -590,8 +568,7 @@ bool RememberedEclipseTest(int64_t lunation, double t, double latitude, double l
     const bool local = EclipseSearchMode == 0;
     const uint64_t latBits = local ? std::bit_cast<uint64_t>(latitude) : 0;
     const uint64_t lonBits = local ? std::bit_cast<uint64_t>(longitude) : 0;
-    if (!m.HasTest || m.TestKey != key || m.LatitudeBits != latBits ||
-        m.LongitudeBits != lonBits) {
+    if (!m.HasTest || m.TestKey != key || m.LatitudeBits != latBits || m.LongitudeBits != lonBits) {
         m.Passed = SolarEclipseTest(t, latitude, longitude);
         m.TestKey = key;
         m.LatitudeBits = latBits;
@@ -601,7 +578,7 @@ bool RememberedEclipseTest(int64_t lunation, double t, double latitude, double l
     return m.Passed;
 }
 
-} // namespace
+}  // namespace
 
 double EclipseAscendant(double t, double latitude, double longitude)
 {
@@ -618,8 +595,7 @@ double EclipseCoverage(double sunRadius, double separation)
     const double d = separation;
     const double g = std::sqrt(std::fabs(rs * rs - d * d / 4.0));
     const double theta = ArcTanXY(g, d / 2.0);
-    return static_cast<double>(2.0 * (rs * rs * theta - g * d / 2.0) / (PiExt * rs * rs) *
-                               100.0L);
+    return static_cast<double>(2.0 * (rs * rs * theta - g * d / 2.0) / (PiExt * rs * rs) * 100.0L);
 }
 
 bool EclipseShortcuts = true;
@@ -654,9 +630,9 @@ void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, 
     else if (EclipseSearchMode == 1)
         EclipseSearchWindow = 200;
     else
-        return; // no New Moon is an eclipse: nothing is found either way
+        return;  // no New Moon is an eclipse: nothing is found either way
     if (EclipseShortcuts && !HasLunationCount(T))
-        return; // what the search over all its lunations finds: nothing
+        return;  // what the search over all its lunations finds: nothing
     const int64_t W = EclipseSearchWindow;
     const int64_t k0 = LunationAfter(T);
     BeginLunationSearch();
@@ -667,8 +643,7 @@ void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, 
     auto eclipseAt = [&](int64_t offset, double& t, double& tr) -> bool {
         const int64_t k = k0 + offset;
         t = LunationTime(k, T);
-        if (!RememberedEclipseTest(k, t, latitude, longitude))
-            return false;
+        if (!RememberedEclipseTest(k, t, latitude, longitude)) return false;
         tr = RememberedRefinement(k, t);
         return true;
     };

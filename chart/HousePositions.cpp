@@ -21,7 +21,8 @@ constexpr double Pi = 3.141592653589793;
 constexpr int RegulaFalsiMaxSteps = 50000000;
 
 // The bracket method: roots on the monotonic pieces of f (|k| <= pi/2).
-void BracketMethod(THousePositionSolve& s, bool above, double k) {
+void BracketMethod(THousePositionSolve& s, bool above, double k)
+{
     double lo, hi;
     if (above) {
         s.C0 = 0.0;
@@ -62,8 +63,8 @@ void BracketMethod(THousePositionSolve& s, bool above, double k) {
 }
 
 // The monotonic method (|k| > pi/2): B X - K - sin(X - w) = 0 in radians.
-double MonotonicMethod(double RAMC, double RA, double delta, double phi,
-                       double k, bool above) {
+double MonotonicMethod(double RAMC, double RA, double delta, double phi, double k, bool above)
+{
     double w = ModReal(360, RA - RAMC + 270.0);
     double d = delta;
     bool block1;
@@ -108,11 +109,13 @@ double MonotonicMethod(double RAMC, double RA, double delta, double phi,
 
 }  // namespace
 
-double HousePositionEquation(const THousePositionSolve& s, double x) {
+double HousePositionEquation(const THousePositionSolve& s, double x)
+{
     return SinDeg(x + s.H) + s.C0 + s.C1 * x;
 }
 
-void StoreRoot(THousePositionSolve& s, double v) {
+void StoreRoot(THousePositionSolve& s, double v)
+{
     for (double& slot : s.Slots) {
         if (slot == NotComputed) {
             slot = v;
@@ -121,14 +124,14 @@ void StoreRoot(THousePositionSolve& s, double v) {
     }
 }
 
-void RegulaFalsiRoot(THousePositionSolve& s, double a, double b) {
+void RegulaFalsiRoot(THousePositionSolve& s, double a, double b)
+{
     // f at the ends, carried from step to step: the end that moves takes the
     // value just computed at the new estimate, the same bits as computing f
     // there anew.
     double fa = HousePositionEquation(s, a);
     double fb = HousePositionEquation(s, b);
-    if (!(fa * fb < 0.0))
-        return;
+    if (!(fa * fb < 0.0)) return;
     double x, fx;
     int steps = 0;
     do {
@@ -145,8 +148,9 @@ void RegulaFalsiRoot(THousePositionSolve& s, double a, double b) {
     StoreRoot(s, ModReal(360, x - 90.0));
 }
 
-void SolveHousePosition(double& r1, double& r2, double& r3, double RAMC,
-                        double RA, double delta, double phi, double& r4) {
+void SolveHousePosition(double& r1, double& r2, double& r3, double RAMC, double RA, double delta,
+                        double phi, double& r4)
+{
     r1 = r2 = r3 = r4 = NotComputed;
     THousePositionSolve s;
     double sinPhi, cosPhi, sinDelta, cosDelta;
@@ -166,11 +170,10 @@ void SolveHousePosition(double& r1, double& r2, double& r3, double RAMC,
     }
 }
 
-void TopocentricHousePositions(TMomentPlace moment, TBodyArray ra,
-                               TPointArray dec, TBodyArray& pos) {
+void TopocentricHousePositions(TMomentPlace moment, TBodyArray ra, TPointArray dec, TBodyArray& pos)
+{
     pos.fill(NotComputed);
-    const double RAMC =
-        15.0 * LocalSiderealTime(ChartUT(moment), ChartLongitude(moment));
+    const double RAMC = 15.0 * LocalSiderealTime(ChartUT(moment), ChartLongitude(moment));
     const double phi = ChartLatitude(moment);
     for (int i = 0; i < BodyCount; ++i) {
         if (ra[i] == NotComputed || dec[i] == NotComputed) continue;

@@ -19,8 +19,7 @@
 // order roots are found, NotComputed when free) and the equation's hour angle
 // H (degrees) and coefficients c0, c1.
 struct THousePositionSolve {
-    std::array<double, 4> Slots{NotComputed, NotComputed, NotComputed,
-                                NotComputed};
+    std::array<double, 4> Slots{NotComputed, NotComputed, NotComputed, NotComputed};
     double H = 0.0;
     double C0 = 0.0;
     double C1 = 0.0;
@@ -33,8 +32,8 @@ struct THousePositionSolve {
 // declinations (degrees, entries 0..9 used).
 // Returned: pos 0..360 for each body whose ra and dec are both computed and
 // whose equation has a root; NotComputed for the others.
-void TopocentricHousePositions(TMomentPlace moment, TBodyArray ra,
-                               TPointArray dec, TBodyArray& pos);
+void TopocentricHousePositions(TMomentPlace moment, TBodyArray ra, TPointArray dec,
+                               TBodyArray& pos);
 
 // House positions (degrees) of a body of right ascension RA and declination
 // delta, for RAMC and latitude phi (degrees).
@@ -42,8 +41,8 @@ void TopocentricHousePositions(TMomentPlace moment, TBodyArray ra,
 // three, in r1, r2, r3 by increasing x; |k| > pi/2 (f monotonic): one root by
 // ten third-order Newton steps in r1, not reduced to 0..360.
 // Returned: r1, r2, r3, r4; NotComputed in those without a root.
-void SolveHousePosition(double& r1, double& r2, double& r3, double RAMC,
-                        double RA, double delta, double phi, double& r4);
+void SolveHousePosition(double& r1, double& r2, double& r3, double RAMC, double RA, double delta,
+                        double phi, double& r4);
 
 // f(x) = sin(x + H) + c0 + c1 x of the call's equation (x in degrees).
 double HousePositionEquation(const THousePositionSolve& s, double x);

@@ -11,8 +11,17 @@
 
 // The house systems, numbered as HouseSystem holds them.
 enum THouseSystem : uint8_t {
-    hsTopocentric = 0, hsPlacidus, hsRegiomontanus, hsCampanus, hsKoch,
-    hsEqualAsc, hsEqualMC, hsSolar, hs30EP, hsOneDay12EP, hsMorinus,
+    hsTopocentric = 0,
+    hsPlacidus,
+    hsRegiomontanus,
+    hsCampanus,
+    hsKoch,
+    hsEqualAsc,
+    hsEqualMC,
+    hsSolar,
+    hs30EP,
+    hsOneDay12EP,
+    hsMorinus,
     hsWholeHouse
 };
 
@@ -20,8 +29,8 @@ inline constexpr int HouseSystemCount = 12;
 
 struct THouseSystemInfo {
     std::string_view Name;
-    bool PolarUsable;   // used as it is beyond PolarLatitudeLimit
-    bool PolarChoice;   // offered by the polar question
+    bool PolarUsable;  // used as it is beyond PolarLatitudeLimit
+    bool PolarChoice;  // offered by the polar question
 };
 
 // The house systems 0..11, indexed by THouseSystem.

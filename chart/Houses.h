@@ -29,8 +29,8 @@ using TCuspArray = std::array<double, 12>;
 // latitude (degrees, north positive).
 // Returned: cusps 1..12. Entries may lie at 360 or beyond (the caller reduces
 // them). A system number above 11 leaves the array as passed in.
-void HouseCusps(const TChartRecord& chart, TCuspArray& cusps, double T,
-                double longitude, double latitude);
+void HouseCusps(const TChartRecord& chart, TCuspArray& cusps, double T, double longitude,
+                double latitude);
 
 // The cusps of one house system from the prepared angles (the last step of
 // HouseCusps, which passes RAMC = 15 LocalSiderealTime(T, 0) + longitude,
@@ -38,9 +38,8 @@ void HouseCusps(const TChartRecord& chart, TCuspArray& cusps, double T,
 // Given: system 0..11; chart (Moment for systems 8 and 9, Longitude[0] for
 // system 7); T; longitude (degrees east, system 6); RAMC, eps, phi (degrees).
 // Returned: cusps as HouseCusps; a system above 11 writes nothing.
-void CuspsOfSystem(uint8_t system, const TChartRecord& chart, TCuspArray& cusps,
-                   double T, double longitude, double RAMC, double eps,
-                   double phi);
+void CuspsOfSystem(uint8_t system, const TChartRecord& chart, TCuspArray& cusps, double T,
+                   double longitude, double RAMC, double eps, double phi);
 
 // Root of g(x) = q sin(f x + RAMC) + cos x (degrees), stepping upward from
 // start by 10 degrees and halving the step at each sign change until it is
@@ -64,8 +63,7 @@ double PlacidusSemiArc(double start, double RAMC, double f, double q);
 // Given: k 1..6; phi latitude, eps obliquity, RAMC (radians).
 // Returned: cusp, ecliptic longitude in radians 0..2 pi (cusp 1 is the
 // Ascendant, cusp 4 the IC).
-void TopocentricCusp(uint8_t k, double& cusp, double phi, double eps,
-                     double RAMC);
+void TopocentricCusp(uint8_t k, double& cusp, double phi, double eps, double RAMC);
 
 // House angle of house k: 30 k + 60 degrees (k = 1 gives 90, k = 10 gives 360).
 double HouseAngle(uint8_t k);

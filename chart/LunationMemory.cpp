@@ -19,7 +19,7 @@ TLunationMemory LunationMemory[MemorySlots];
 uint64_t SearchNumber = 1;
 constexpr uint64_t SearchesKept = 4;
 
-} // namespace
+}  // namespace
 
 void BeginLunationSearch()
 {
@@ -47,6 +47,5 @@ uint32_t DriverSettingsKey()
 
 void ForgetEclipseSearches()
 {
-    for (TLunationMemory& m : LunationMemory)
-        m = TLunationMemory{};
+    for (TLunationMemory& m : LunationMemory) m = TLunationMemory{};
 }

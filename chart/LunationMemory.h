@@ -23,19 +23,19 @@
 // What the searches computed for the estimated New Moon of one lunation.
 struct TLunationMemory {
     bool Used = false;
-    uint64_t Search = 0;       // the search that last computed or used it
-    uint64_t TimeBits = 0;     // the estimated New Moon time
+    uint64_t Search = 0;    // the search that last computed or used it
+    uint64_t TimeBits = 0;  // the estimated New Moon time
     bool HasRefined = false;
-    uint32_t RefinedKey = 0;   // settings of the drivers
-    double Refined = 0.0;      // RefineConjunction(time)
+    uint32_t RefinedKey = 0;  // settings of the drivers
+    double Refined = 0.0;     // RefineConjunction(time)
     bool HasMoonLon = false;
-    uint32_t MoonLonKey = 0;   // settings of the drivers
-    double MoonLon = 0.0;      // the Moon's longitude at Refined
+    uint32_t MoonLonKey = 0;  // settings of the drivers
+    double MoonLon = 0.0;     // the Moon's longitude at Refined
     bool HasTest = false;
-    uint64_t TestKey = 0;      // settings of the drivers and of the test
-    uint64_t LatitudeBits = 0; // the place (mode 0 only)
+    uint64_t TestKey = 0;       // settings of the drivers and of the test
+    uint64_t LatitudeBits = 0;  // the place (mode 0 only)
     uint64_t LongitudeBits = 0;
-    bool Passed = false;       // SolarEclipseTest(time, place)
+    bool Passed = false;  // SolarEclipseTest(time, place)
 };
 
 // Starts a search (a call of PrenatalNewMoon or FindSolarEclipses): what the

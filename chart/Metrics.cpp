@@ -24,8 +24,7 @@ namespace {
 // empty.
 std::string IncludeSlash(std::string s)
 {
-    if (!s.empty() && s.back() != '/')
-        s.push_back('/');
+    if (!s.empty() && s.back() != '/') s.push_back('/');
     return s;
 }
 
@@ -40,8 +39,7 @@ public:
     explicit TFileHandle(int fd) : FFd(fd) {}
     ~TFileHandle()
     {
-        if (FFd >= 0)
-            ::close(FFd);
+        if (FFd >= 0) ::close(FFd);
     }
     TFileHandle(const TFileHandle&) = delete;
     TFileHandle& operator=(const TFileHandle&) = delete;
@@ -53,21 +51,19 @@ private:
 
 // Reads up to size bytes; returns the count read (less than size only at the
 // end of the file). A failing read raises the loader's error.
-std::size_t ReadBlock(int fd, void* buffer, std::size_t size,
-                      const std::string& path, std::size_t recordNo)
+std::size_t ReadBlock(int fd, void* buffer, std::size_t size, const std::string& path,
+                      std::size_t recordNo)
 {
     auto* p = static_cast<uint8_t*>(buffer);
     std::size_t done = 0;
     while (done < size) {
         const ssize_t got = ::read(fd, p + done, size - done);
         if (got < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throw TMetricsReadError(LastError(), path,
                                     "read failed in record " + std::to_string(recordNo));
         }
-        if (got == 0)
-            break;
+        if (got == 0) break;
         done += static_cast<std::size_t>(got);
     }
     return done;
@@ -79,14 +75,13 @@ bool FileExistsAt(const std::string& path)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return false;
+        if (errno == ENOENT || errno == ENOTDIR) return false;
         throw TMetricsReadError(LastError(), path, "cannot examine the file");
     }
     return !S_ISDIR(st.st_mode);
 }
 
-} // namespace
+}  // namespace
 
 TMetricsReadError::TMetricsReadError(std::error_code code, const std::string& path,
                                      const std::string& reason)
@@ -96,17 +91,14 @@ TMetricsReadError::TMetricsReadError(std::error_code code, const std::string& pa
 
 TPlanetary_T::TPlanetary_T(const std::string& path)
 {
-    for (auto& row : Index)
-        row.fill(-1);
-    if (!FileExistsAt(path))
-        return;
+    for (auto& row : Index) row.fill(-1);
+    if (!FileExistsAt(path)) return;
 
     // Opened without waiting (a FIFO would wait for a writer), then required
     // to be a regular file: a FIFO, a socket or a device (/dev/zero behind a
     // link) has no end to read to.
     TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.Fd() < 0)
-        throw TMetricsReadError(LastError(), path, "cannot open the file");
+    if (file.Fd() < 0) throw TMetricsReadError(LastError(), path, "cannot open the file");
     struct stat st;
     if (::fstat(file.Fd(), &st) != 0)
         throw TMetricsReadError(LastError(), path, "cannot examine the file");
@@ -125,28 +117,24 @@ TPlanetary_T::TPlanetary_T(const std::string& path)
     for (std::size_t recordNo = 0;; ++recordNo) {
         if (recordNo == MaxMetricsRecords) {
             uint8_t probe;
-            if (ReadBlock(file.Fd(), &probe, 1, path, recordNo) == 0)
-                break;
+            if (ReadBlock(file.Fd(), &probe, 1, path, recordNo) == 0) break;
             throw TMetricsReadError(std::make_error_code(std::errc::io_error), path, tooLarge);
         }
         // Default-initialised: every byte is overwritten by the read.
         std::unique_ptr<TPairMetricsRecord> block(new TPairMetricsRecord);
         const std::size_t got = ReadBlock(file.Fd(), block.get(), recordSize, path, recordNo);
-        if (got == 0 && recordNo > 0)
-            break; // the end of the file, right after a record
+        if (got == 0 && recordNo > 0) break;  // the end of the file, right after a record
         if (got < recordSize) {
-            const std::string reason =
-                recordNo == 0 && got == 0
-                    ? std::string("the file is empty")
-                    : "record " + std::to_string(recordNo) + " is cut short: " +
-                          std::to_string(got) + " of " + std::to_string(recordSize) +
-                          " bytes";
+            const std::string reason = recordNo == 0 && got == 0
+                                           ? std::string("the file is empty")
+                                           : "record " + std::to_string(recordNo) +
+                                                 " is cut short: " + std::to_string(got) + " of " +
+                                                 std::to_string(recordSize) + " bytes";
             throw TMetricsReadError(std::make_error_code(std::errc::io_error), path, reason);
         }
         const int32_t i = block->I;
         const int32_t j = block->J;
-        if (i < 0 || i > 9 || j < 0 || j > 9)
-            continue; // read and dropped
+        if (i < 0 || i > 9 || j < 0 || j > 9) continue;  // read and dropped
         Records.push_back(std::move(block));
         const auto position = static_cast<int32_t>(Records.size() - 1);
         Index[i][j] = position;
@@ -159,8 +147,7 @@ TPlanetary_T::~TPlanetary_T() = default;
 std::string FolderOfPath(std::string_view path)
 {
     const std::size_t slash = path.rfind('/');
-    if (slash == std::string_view::npos)
-        return std::string();
+    if (slash == std::string_view::npos) return std::string();
     return std::string(path.substr(0, slash + 1));
 }
 

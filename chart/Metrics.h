@@ -22,9 +22,9 @@ inline constexpr std::size_t PairMetricsDataSize = 960000;
 
 // One record of "Metrics.dat": 960,008 bytes, body numbers little-endian.
 struct TPairMetricsRecord {
-    int32_t I;                                     // body i of the pair
-    int32_t J;                                     // body j of the pair
-    std::array<uint8_t, PairMetricsDataSize> Data; // stored unchanged
+    int32_t I;                                      // body i of the pair
+    int32_t J;                                      // body j of the pair
+    std::array<uint8_t, PairMetricsDataSize> Data;  // stored unchanged
 };
 static_assert(sizeof(TPairMetricsRecord) == 960008);
 
@@ -39,8 +39,7 @@ inline constexpr std::size_t MaxMetricsRecords = 1024;
 // record).
 class TMetricsReadError : public std::system_error {
 public:
-    TMetricsReadError(std::error_code code, const std::string& path,
-                      const std::string& reason);
+    TMetricsReadError(std::error_code code, const std::string& path, const std::string& reason);
     const std::string& Path() const noexcept { return FPath; }
 
 private:
@@ -65,7 +64,7 @@ public:
     TPlanetary_T& operator=(const TPlanetary_T&) = delete;
 
     std::array<std::array<int32_t, 10>, 10> Index;
-    std::vector<std::unique_ptr<TPairMetricsRecord>> Records; // in file order
+    std::vector<std::unique_ptr<TPairMetricsRecord>> Records;  // in file order
 };
 
 // The module's pair table: created by LoadMetrics, released by FreeMetrics.

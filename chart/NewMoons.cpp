@@ -53,7 +53,7 @@ double MeanLunationCount(double T)
     return 12.3685 * T / (365.2558 * OneDayInCenturies);
 }
 
-} // namespace
+}  // namespace
 
 // False for a time that is no number, infinite, or beyond LunationBound
 // lunations. The search over such a time finds nothing: its estimated New
@@ -73,11 +73,9 @@ int64_t LunationAfter(double T)
     // counts as lunation 0, so that the count and the searches' k0 +- window
     // stay well inside 64-bit integers.
     double kMean = MeanLunationCount(T);
-    if (std::isnan(kMean))
-        kMean = 0.0;
+    if (std::isnan(kMean)) kMean = 0.0;
     kMean = std::clamp(kMean, -LunationBound, LunationBound);
-    if (kMean < 0.0)
-        kMean = kMean - 1.0;
+    if (kMean < 0.0) kMean = kMean - 1.0;
     return static_cast<int64_t>(kMean) + 1;
 }
 
@@ -133,7 +131,7 @@ constexpr std::size_t PeriodicSlots = 64;
 thread_local TLastValueMemo<double> PeriodicMemory[PeriodicSlots];
 thread_local TLastValueMemo<TSecularTerms> SecularMemory;
 
-} // namespace
+}  // namespace
 
 double LunationTime(int64_t lunation, double T)
 {
@@ -172,8 +170,7 @@ double PrenatalNewMoon(double& time, double T)
     BeginLunationSearch();
     const int64_t k0 = LunationAfter(T);
     double estimate[4];
-    for (int32_t j = -2; j <= 1; ++j)
-        estimate[j + 2] = LunationTime(k0 + j, T);
+    for (int32_t j = -2; j <= 1; ++j) estimate[j + 2] = LunationTime(k0 + j, T);
 
     // The refined New Moons, each formed when first needed.
     double tj[4];
@@ -198,13 +195,11 @@ double PrenatalNewMoon(double& time, double T)
     auto atOrBefore = [&](int k) { return surelyBefore(k) || (!surelyAfter(k) && at(k) <= T); };
     auto after = [&](int k) { return surelyAfter(k) || (!surelyBefore(k) && T < at(k)); };
 
-    int chosen = -1; // index into tj, or T itself
+    int chosen = -1;  // index into tj, or T itself
     for (int k = 0; k < 4 && chosen < 0; ++k)
-        if (near(k))
-            chosen = k;
+        if (near(k)) chosen = k;
     for (int k = 0; chosen < 0 && k < 3; ++k)
-        if (atOrBefore(k) && after(k + 1))
-            chosen = k;
+        if (atOrBefore(k) && after(k + 1)) chosen = k;
     if (chosen < 0) {
         time = T;
         return MoonLongitudeAt(T);
@@ -216,8 +211,7 @@ double PrenatalNewMoon(double& time, double T)
 double RememberedRefinement(int64_t lunation, double t)
 {
     TLunationMemory& m = LunationMemoryOf(lunation, t);
-    return DriverValue(m.HasRefined, m.RefinedKey, m.Refined,
-                       [t] { return RefineConjunction(t); });
+    return DriverValue(m.HasRefined, m.RefinedKey, m.Refined, [t] { return RefineConjunction(t); });
 }
 
 double RememberedMoonLongitude(int64_t lunation, double t)

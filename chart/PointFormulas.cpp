@@ -23,11 +23,10 @@ std::size_t TokenCount(const TPointFormula& formula)
 // Appends one character to a literal's text (short text: at most 255).
 void AppendLiteralChar(std::string& text, uint8_t c)
 {
-    if (text.size() < ShortStrMax)
-        text.push_back(static_cast<char>(c));
+    if (text.size() < ShortStrMax) text.push_back(static_cast<char>(c));
 }
 
-} // namespace
+}  // namespace
 
 void FormulaPointSet(const TPointFormula& formula, TPointSet& set)
 {
@@ -43,8 +42,7 @@ void FormulaPointSet(const TPointFormula& formula, TPointSet& set)
     }
 }
 
-double EvaluateFormula(const TPointFormula& formula, const TPointArray& values,
-                       double T)
+double EvaluateFormula(const TPointFormula& formula, const TPointArray& values, double T)
 {
     double result = 0.0;
     double sign = 1.0;
@@ -64,8 +62,7 @@ double EvaluateFormula(const TPointFormula& formula, const TPointArray& values,
             degreeOpen = !degreeOpen;
             if (!degreeOpen) {
                 double value;
-                if (ParseShortReal(degreeText, value))
-                    result = result + DmsToDeg(value) * sign;
+                if (ParseShortReal(degreeText, value)) result = result + DmsToDeg(value) * sign;
                 degreeText.clear();
             }
         } else if (c == FormulaRateLiteral) {
@@ -73,21 +70,18 @@ double EvaluateFormula(const TPointFormula& formula, const TPointArray& values,
             if (!rateOpen) {
                 double value;
                 if (ParseShortReal(rateText, value)) {
-                    const double years = (T - CalendarToT(2000, 1, 1, 0.0))
-                                         / (TropicalYearDays * OneDayInCenturies);
+                    const double years =
+                        (T - CalendarToT(2000, 1, 1, 0.0)) / (TropicalYearDays * OneDayInCenturies);
                     result = result + DmsToDeg(value) * sign * years;
                 }
                 rateText.clear();
             }
         } else if (degreeOpen || rateOpen) {
-            if (degreeOpen)
-                AppendLiteralChar(degreeText, c);
-            if (rateOpen)
-                AppendLiteralChar(rateText, c);
+            if (degreeOpen) AppendLiteralChar(degreeText, c);
+            if (rateOpen) AppendLiteralChar(rateText, c);
         } else if (c < values.size()) {
             const double v = values[c];
-            if (v == NotComputed)
-                return NotComputed;
+            if (v == NotComputed) return NotComputed;
             result = result + sign * v;
         }
         // Any other token outside a literal names no point and adds nothing.
@@ -104,10 +98,8 @@ bool ParseShortReal(std::string_view text, double& value)
 void DefaultPointSet(TPointSet& set)
 {
     set.reset();
-    for (std::size_t i = 0; i <= 9; ++i)
-        set.set(i);
-    for (std::size_t i = 15; i <= 39; ++i)
-        set.set(i);
+    for (std::size_t i = 0; i <= 9; ++i) set.set(i);
+    for (std::size_t i = 15; i <= 39; ++i) set.set(i);
 }
 
 double ProserpinePosition(double T)

@@ -40,8 +40,7 @@ void FormulaPointSet(const TPointFormula& formula, TPointSet& set);
 //           2000 January 1, 0 h to T. A literal that does not read as a
 //           number, or is still open at the end, adds nothing. Tokens 40..249,
 //           252 and 255 outside a literal name no point and add nothing.
-double EvaluateFormula(const TPointFormula& formula, const TPointArray& values,
-                       double T);
+double EvaluateFormula(const TPointFormula& formula, const TPointArray& values, double T);
 
 // Reads the text of a formula literal with ShortStrToReal.
 // Given:    text   the literal's text

@@ -15,15 +15,23 @@ TFormNotifier formNotifier;
 
 }  // namespace
 
-TPolarAnswer CancelPolarQuestion(const TPolarQuestion&) { return {}; }
+TPolarAnswer CancelPolarQuestion(const TPolarQuestion&)
+{
+    return {};
+}
 
-void SetPolarChooser(TPolarChooser chooser) {
+void SetPolarChooser(TPolarChooser chooser)
+{
     polarChooser = chooser ? std::move(chooser) : TPolarChooser(CancelPolarQuestion);
 }
 
-void SetFormNotifier(TFormNotifier notifier) { formNotifier = std::move(notifier); }
+void SetFormNotifier(TFormNotifier notifier)
+{
+    formNotifier = std::move(notifier);
+}
 
-void AskPolarHouseSystem() {
+void AskPolarHouseSystem()
+{
     TPolarQuestion question;
     question.Caption = PolarQuestionCaption;
     question.Prompt = PolarQuestionPrompt;
@@ -41,11 +49,10 @@ void AskPolarHouseSystem() {
     BroadcastToForms(PolarChoiceMessage, 0, 0);
 }
 
-void BroadcastToForms(int32_t message, uint16_t p1, int32_t p2) {
+void BroadcastToForms(int32_t message, uint16_t p1, int32_t p2)
+{
     const TFormNotifier host = formNotifier;  // a form may replace it
-    auto count = [&]() -> int32_t {
-        return host.ComponentCount ? host.ComponentCount() : 0;
-    };
+    auto count = [&]() -> int32_t { return host.ComponentCount ? host.ComponentCount() : 0; };
     int32_t noted = count();
     int32_t i = 0;
     while (i < noted) {

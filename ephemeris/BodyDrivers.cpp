@@ -35,8 +35,14 @@ int32_t ReductionMode()
 }
 
 // Mars and Jupiter take their results first and the time last.
-void MarsAt(double T, double& L, double& B, double& R) { MarsPosition(L, B, R, T); }
-void JupiterAt(double T, double& L, double& B, double& R) { JupiterPosition(L, B, R, T); }
+void MarsAt(double T, double& L, double& B, double& R)
+{
+    MarsPosition(L, B, R, T);
+}
+void JupiterAt(double T, double& L, double& B, double& R)
+{
+    JupiterPosition(L, B, R, T);
+}
 
 }  // namespace
 
@@ -66,8 +72,8 @@ void SunEphemeris(double T, double& EarthHelioLat, double& Lon, double& Lat, dou
     EarthHelioLat = -B;
 
     double PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY, VZ;
-    GeocentricPosition(t, 0.0, 0.0, 0.0, L, B, R, GeoCodeNone, ReductionMode(), PX, PY, PZ, SX,
-                       SY, SZ, GX, GY, GZ, distance, VX, VY, VZ);
+    GeocentricPosition(t, 0.0, 0.0, 0.0, L, B, R, GeoCodeNone, ReductionMode(), PX, PY, PZ, SX, SY,
+                       SZ, GX, GY, GZ, distance, VX, VY, VZ);
     EclipticToEquatorialVector(t, GX, GY, GZ);
     ApplyNutation(t, GX, GY, GZ);
 
@@ -80,8 +86,8 @@ void SunEphemeris(double T, double& EarthHelioLat, double& Lon, double& Lat, dou
     SunDistance = R;
 }
 
-void MoonEphemeris(double T, double& Lon, double& Lat, double& Dist, double& Apogee,
-                   double& RA, double& Dec)
+void MoonEphemeris(double T, double& Lon, double& Lat, double& Dist, double& Apogee, double& RA,
+                   double& Dec)
 {
     const double Tp = ApplyDeltaT(T);
     Apogee = ModReal(360, 334.329555 + 4069.03503 * Tp + 180.0);
@@ -92,9 +98,8 @@ void MoonEphemeris(double T, double& Lon, double& Lat, double& Dist, double& Apo
     RaDecToEcliptic(Tp, RA, Dec, Lon, Lat);
 }
 
-void PlanetEphemeris(int32_t Body, double T, double& HelioLon, double& HelioLat,
-                     double& HelioDist, double& Lon, double& Lat, double& GeoDist, double& RA,
-                     double& Dec)
+void PlanetEphemeris(int32_t Body, double T, double& HelioLon, double& HelioLat, double& HelioDist,
+                     double& Lon, double& Lat, double& GeoDist, double& RA, double& Dec)
 {
     if (Body < 2 || Body > 9) {
         HelioLon = HelioLat = HelioDist = NotComputed;
@@ -116,8 +121,7 @@ void PlanetEphemeris(int32_t Body, double T, double& HelioLon, double& HelioLat,
 
     double PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY, VZ;
     GeocentricPosition(t, L, B, R, SunSeriesL, SunSeriesB, SunSeriesR, planet.GeoCode,
-                       ReductionMode(), PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY,
-                       VZ);
+                       ReductionMode(), PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY, VZ);
     EclipticToEquatorialVector(t, GX, GY, GZ);
     ApplyNutation(t, GX, GY, GZ);
 
@@ -125,6 +129,5 @@ void PlanetEphemeris(int32_t Body, double T, double& HelioLon, double& HelioLat,
     CartesianToPolar(GX, GY, GZ, GeoDist, Dec, RA);
     RaDecToEcliptic(Tp, RA, Dec, Lon, Lat);
 
-    if (early)
-        Lon = lambdaE;
+    if (early) Lon = lambdaE;
 }

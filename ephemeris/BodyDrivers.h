@@ -38,13 +38,14 @@ inline constexpr double EarlyOuterPlanetsLimit = -3.0;
 // What the drivers and the chart know of a planet (the bodies 2..9, Mercury
 // to Pluto), read by PlanetEphemeris and the chart's barycentre.
 struct TPlanetEntry {
-    int32_t Body;    // body and chart point number 2..9
-    void (*Position)(double t, double& L, double& B, double& R);  // heliocentric
-                     // series at t = T' - 1: L, B degrees, R AU
-    int32_t GeoCode; // planet code of GeocentricPosition
-    long double Mass;  // solar masses (PlanetMasses[Body - 1])
-    bool Early;      // the longitude of the early theory before EarlyOuterPlanetsLimit
-    TOuterPlanet EarlyPlanet;  // its planet (Uranus and Neptune only)
+    int32_t Body;  // body and chart point number 2..9
+    void (*Position)(double t, double& L, double& B,
+                     double& R);  // heliocentric
+                                  // series at t = T' - 1: L, B degrees, R AU
+    int32_t GeoCode;              // planet code of GeocentricPosition
+    long double Mass;             // solar masses (PlanetMasses[Body - 1])
+    bool Early;                   // the longitude of the early theory before EarlyOuterPlanetsLimit
+    TOuterPlanet EarlyPlanet;     // its planet (Uranus and Neptune only)
 };
 
 // Mercury..Pluto: PlanetTable[Body - 2].
@@ -75,8 +76,8 @@ void SunEphemeris(double T, double& EarthHelioLat, double& Lon, double& Lat, dou
 //           RA, Dec   right ascension 0..360 and declination, true equator
 //                     and equinox of date, degrees
 // No side effect.
-void MoonEphemeris(double T, double& Lon, double& Lat, double& Dist, double& Apogee,
-                   double& RA, double& Dec);
+void MoonEphemeris(double T, double& Lon, double& Lat, double& Dist, double& Apogee, double& RA,
+                   double& Dec);
 
 // One planet, reduced with the Sun's values of the last SunEphemeris call.
 // Given:    Body        chart-point number: 2 Mercury, 3 Venus, 4 Mars,
@@ -93,6 +94,5 @@ void MoonEphemeris(double T, double& Lon, double& Lat, double& Dist, double& Apo
 //                       and equinox of date, degrees
 // A Body outside 2..9 gives NotComputed (1e10) in every output.
 // No side effect.
-void PlanetEphemeris(int32_t Body, double T, double& HelioLon, double& HelioLat,
-                     double& HelioDist, double& Lon, double& Lat, double& GeoDist, double& RA,
-                     double& Dec);
+void PlanetEphemeris(int32_t Body, double T, double& HelioLon, double& HelioLat, double& HelioDist,
+                     double& Lon, double& Lat, double& GeoDist, double& RA, double& Dec);

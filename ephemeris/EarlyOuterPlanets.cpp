@@ -20,12 +20,9 @@ struct TElementPolynomials {
 };
 
 constexpr TElementPolynomials UranusElements{
-    {244.19747, 429.863546, 0.000316, -0.0000006},
-    {0.0463444, -0.00002658, 0.000000077, 0.0},
-    {0.772464, 0.0006253, 0.0000395, 0.0},
-    {73.477111, 0.4986678, 0.0013117, 0.0},
-    {72.64878, 428.37911, 0.000079, 0.0},
-    19.21814,
+    {244.19747, 429.863546, 0.000316, -0.0000006}, {0.0463444, -0.00002658, 0.000000077, 0.0},
+    {0.772464, 0.0006253, 0.0000395, 0.0},         {73.477111, 0.4986678, 0.0013117, 0.0},
+    {72.64878, 428.37911, 0.000079, 0.0},          19.21814,
 };
 
 constexpr TElementPolynomials NeptuneElements{
@@ -93,24 +90,23 @@ TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, dou
         double sin3Theta, cos3Theta;
         SinCosDeg(3 * theta, sin3Theta, cos3Theta);
 
-        p.dL = 0.001 * ((82.222 - 6.833 * v) * cosH + (864.319 - 1.583 * v) * sinH
-                        + 36.017 * sin2H - 3.019 * cos2H + 8.122 * SinDeg(W));
+        p.dL = 0.001 * ((82.222 - 6.833 * v) * cosH + (864.319 - 1.583 * v) * sinH +
+                        36.017 * sin2H - 3.019 * cos2H + 8.122 * SinDeg(W));
         p.dM = p.dL - ((0.019472 - 0.000947 * v) * cosH + 0.120303 * sinH + 0.006197 * sin2H) / e0;
         p.de = 0.0000001 * (20981 * cosH + (163 * v - 3349) * sinH + 1311 * cos2H);
         p.da = -0.003825 * cosH;
-        p.dl = 0.001 * ((2.031 * v - 38.581 - 1.91 * v * v) * CosDeg(S + eta)
-                        + (10.122 - 0.988 * v) * SinDeg(S + eta)
-                        + (34.964 - 1.038 * v + 0.868 * v * v) * CosDeg(2 * S + eta)
-                        + 5.594 * SinDeg(S + 3 * theta) - 14.808 * SinDeg(zeta)
-                        - 5.794 * sinEta + 2.347 * cosEta + 9.872 * sinTheta
-                        + 8.803 * sin2Theta - 4.308 * sin3Theta);
-        p.db = 0.000001 * ((458 * sinEta - 642 * cosEta - 517 * CosDeg(4 * theta)) * sinS
-                           - (853 * cosEta + 347 * sinEta + 517 * SinDeg(4 * eta)) * cosS
-                           + 403 * (cos2Theta * sin2S + sin2Theta * cos2S));
-        p.dr = 0.000001 * (-25948 + 4985 * CosDeg(zeta) - 1230 * cosS + 3354 * cosEta
-                           + 904 * cos2Theta + 894 * (cosTheta - cos3Theta)
-                           + (5795 * cosS - 1165 * sinS + 1388 * cos2S) * sinEta
-                           + (1351 * cosS + 5702 * sinS + 1388 * sin2S) * cosEta);
+        p.dl = 0.001 * ((2.031 * v - 38.581 - 1.91 * v * v) * CosDeg(S + eta) +
+                        (10.122 - 0.988 * v) * SinDeg(S + eta) +
+                        (34.964 - 1.038 * v + 0.868 * v * v) * CosDeg(2 * S + eta) +
+                        5.594 * SinDeg(S + 3 * theta) - 14.808 * SinDeg(zeta) - 5.794 * sinEta +
+                        2.347 * cosEta + 9.872 * sinTheta + 8.803 * sin2Theta - 4.308 * sin3Theta);
+        p.db = 0.000001 * ((458 * sinEta - 642 * cosEta - 517 * CosDeg(4 * theta)) * sinS -
+                           (853 * cosEta + 347 * sinEta + 517 * SinDeg(4 * eta)) * cosS +
+                           403 * (cos2Theta * sin2S + sin2Theta * cos2S));
+        p.dr = 0.000001 *
+               (-25948 + 4985 * CosDeg(zeta) - 1230 * cosS + 3354 * cosEta + 904 * cos2Theta +
+                894 * (cosTheta - cos3Theta) + (5795 * cosS - 1165 * sinS + 1388 * cos2S) * sinEta +
+                (1351 * cosS + 5702 * sinS + 1388 * sin2S) * cosEta);
     } else {
         const double zeta = G - P;
         const double eta = G - Q;
@@ -120,16 +116,16 @@ TOuterPerturbations OuterPlanetPerturbations(TOuterPlanet planet, double Tp, dou
         double sin2Theta, cos2Theta;
         SinCosDeg(2 * theta, sin2Theta, cos2Theta);
 
-        p.dL = (0.004658 * v - 0.056094) * cosH + (0.001089 * v - 0.589833) * sinH
-               - 0.024286 * sin2H;
+        p.dL =
+            (0.004658 * v - 0.056094) * cosH + (0.001089 * v - 0.589833) * sinH - 0.024286 * sin2H;
         p.dM = p.dL - 0.001 * (24.039 * sinH - 25.303 * cosH + 6.206 * sin2H - 5.992 * cos2H) / e0;
         p.de = 0.0000001 * (4262 * cosH + 4389 * sinH + 1129 * sin2H + 1089 * cos2H);
         p.da = 0.000001 * (8189 * cosH - 817 * sinH + 781 * cos2H);
-        p.dl = 0.001 * (-9.556 * SinDeg(zeta) - 5.178 * SinDeg(eta) + 2.572 * sin2Theta
-                        - 2.972 * cos2Theta * sinG - 2.833 * sin2Theta * cosG);
+        p.dl = 0.001 * (-9.556 * SinDeg(zeta) - 5.178 * SinDeg(eta) + 2.572 * sin2Theta -
+                        2.972 * cos2Theta * sinG - 2.833 * sin2Theta * cosG);
         p.db = 0.000336 * cos2Theta * sinG + 0.000364 * sin2Theta * cosG;
-        p.dr = 0.000001 * (-40596 + 4992 * CosDeg(zeta) + 2744 * CosDeg(eta) + 2044 * CosDeg(theta)
-                           + 1051 * cos2Theta);
+        p.dr = 0.000001 * (-40596 + 4992 * CosDeg(zeta) + 2744 * CosDeg(eta) +
+                           2044 * CosDeg(theta) + 1051 * cos2Theta);
     }
     return p;
 }

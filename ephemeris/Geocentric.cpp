@@ -7,8 +7,8 @@
 #include "foundation/Angles.h"
 #include "foundation/LastValueMemo.h"
 
-void PolarToCartesianVel(double L, double B, double R, double dL, double dB, double dR,
-                         double& X, double& Y, double& Z, double& VX, double& VY, double& VZ)
+void PolarToCartesianVel(double L, double B, double R, double dL, double dB, double dR, double& X,
+                         double& Y, double& Z, double& VX, double& VY, double& VZ)
 {
     double sinL, cosL, sinB, cosB;
     SinCosDeg(L, sinL, cosL);
@@ -42,21 +42,19 @@ void PlanetRates(double T, int32_t code, double& dL, double& dB, double& dR)
     double c2 = 0.0, s2 = 0.0, c3 = 0.0, s3 = 0.0, c4 = 0.0, s4 = 0.0;
     auto multiples = [&](int kMax) {
         CosSinOfSum(c1, s1, c1, s1, c2, s2);
-        if (kMax >= 3)
-            CosSinOfSum(c2, s2, c1, s1, c3, s3);
-        if (kMax >= 4)
-            CosSinOfSum(c3, s3, c1, s1, c4, s4);
+        if (kMax >= 3) CosSinOfSum(c2, s2, c1, s1, c3, s3);
+        if (kMax >= 4) CosSinOfSum(c3, s3, c1, s1, c4, s4);
     };
 
     switch (code) {
     case GeoCodeMercury:
         anomaly(0.4855407, 415.2014314);
         multiples(4);
-        dL = 714.00 + 292.66 * c1 + 71.96 * c2 + 18.16 * c3 + 4.61 * c4 + 3.81 * s2 + 2.43 * s3
-             + 1.08 * s4;
+        dL = 714.00 + 292.66 * c1 + 71.96 * c2 + 18.16 * c3 + 4.61 * c4 + 3.81 * s2 + 2.43 * s3 +
+             1.08 * s4;
         dR = 55.94 * s1 + 11.36 * s2 + 2.60 * s3;
-        dB = 73.40 * c1 + 29.82 * c2 + 10.22 * c3 + 3.28 * c4 - 40.44 * s1 - 16.55 * s2 - 5.56 * s3
-             - 1.72 * s4;
+        dB = 73.40 * c1 + 29.82 * c2 + 10.22 * c3 + 3.28 * c4 - 40.44 * s1 - 16.55 * s2 -
+             5.56 * s3 - 1.72 * s4;
         break;
     case GeoCodeVenus:
         anomaly(0.1400197, 162.5494552);
@@ -131,17 +129,16 @@ thread_local TLastValueMemo<TSunVector, 4> SunVectorMemo;
 
 const TSunVector& SunVector(double T, double SL, double SB, double SR)
 {
-    return SunVectorMemo.Of(
-        [&](TSunVector& v) { ComputeSunVector(T, SL, SB, SR, v); }, T, SL, SB, SR);
+    return SunVectorMemo.Of([&](TSunVector& v) { ComputeSunVector(T, SL, SB, SR, v); }, T, SL, SB,
+                            SR);
 }
 
 }  // namespace
 
-void GeocentricPosition(double T, double PL, double PB, double PR, double SL, double SB,
-                        double SR, int32_t code, int32_t mode, double& PX, double& PY,
-                        double& PZ, double& SX, double& SY, double& SZ, double& GX,
-                        double& GY, double& GZ, double& distance, double& VX, double& VY,
-                        double& VZ)
+void GeocentricPosition(double T, double PL, double PB, double PR, double SL, double SB, double SR,
+                        int32_t code, int32_t mode, double& PX, double& PY, double& PZ, double& SX,
+                        double& SY, double& SZ, double& GX, double& GY, double& GZ,
+                        double& distance, double& VX, double& VY, double& VZ)
 {
     double dL, dB, dR;
     PlanetRates(T, code, dL, dB, dR);

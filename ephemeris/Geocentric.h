@@ -37,8 +37,8 @@ inline constexpr int32_t GeoModeApparent = 2;  // light time and aberration
 //           dR          rate of R, length unit per unit of time
 // Returned: X, Y, Z     position, length unit
 //           VX, VY, VZ  velocity, length unit per unit of time
-void PolarToCartesianVel(double L, double B, double R, double dL, double dB, double dR,
-                         double& X, double& Y, double& Z, double& VX, double& VY, double& VZ);
+void PolarToCartesianVel(double L, double B, double R, double dL, double dB, double dR, double& X,
+                         double& Y, double& Z, double& VX, double& VY, double& VZ);
 
 // Geocentric ecliptic vector of a planet, ecliptic and equinox of date.
 // Given:    T           Julian centuries from J2000.0
@@ -54,8 +54,7 @@ void PolarToCartesianVel(double L, double B, double R, double dL, double dB, dou
 //           distance    geocentric distance before the correction, AU
 //           VX, VY, VZ  the planet's velocity relative to the Earth, AU per
 //                       day (in every mode)
-void GeocentricPosition(double T, double PL, double PB, double PR, double SL, double SB,
-                        double SR, int32_t code, int32_t mode, double& PX, double& PY,
-                        double& PZ, double& SX, double& SY, double& SZ, double& GX,
-                        double& GY, double& GZ, double& distance, double& VX, double& VY,
-                        double& VZ);
+void GeocentricPosition(double T, double PL, double PB, double PR, double SL, double SB, double SR,
+                        int32_t code, int32_t mode, double& PX, double& PY, double& PZ, double& SX,
+                        double& SY, double& SZ, double& GX, double& GY, double& GZ,
+                        double& distance, double& VX, double& VY, double& VZ);

@@ -5,17 +5,17 @@
 #include "ephemeris/SeriesEngine.h"
 #include "foundation/Frames.h"
 
-const std::array<TLunarLatitudeTerm, 10> LunarLatitudeTable {{
-    { -526.069,  0,  0, 1, -2 },
-    {   -3.352,  0,  0, 1, -4 },
-    {   44.297,  1,  0, 1, -2 },
-    {   -6.000,  1,  0, 1, -4 },
-    {   20.599, -1,  0, 1,  0 },
-    {  -30.598, -1,  0, 1, -2 },
-    {  -24.649, -2,  0, 1,  0 },
-    {   -2.000, -2,  0, 1, -2 },
-    {  -22.571,  0,  1, 1, -2 },
-    {   10.985,  0, -1, 1, -2 },
+const std::array<TLunarLatitudeTerm, 10> LunarLatitudeTable{{
+    {-526.069, 0, 0, 1, -2},
+    {-3.352, 0, 0, 1, -4},
+    {44.297, 1, 0, 1, -2},
+    {-6.000, 1, 0, 1, -4},
+    {20.599, -1, 0, 1, 0},
+    {-30.598, -1, 0, 1, -2},
+    {-24.649, -2, 0, 1, 0},
+    {-2.000, -2, 0, 1, -2},
+    {-22.571, 0, 1, 1, -2},
+    {10.985, 0, -1, 1, -2},
 }};
 
 double SineOfRevolutions(double x)
@@ -23,8 +23,8 @@ double SineOfRevolutions(double x)
     return std::sin(LunarTwoPi * RevolutionFrac(x));
 }
 
-void LunarLongPeriodic(double T, double& dL0, double& dl, double& dls, double& dF,
-                       double& dD, double& dGamma)
+void LunarLongPeriodic(double T, double& dL0, double& dl, double& dls, double& dF, double& dD,
+                       double& dGamma)
 {
     const double s1 = SineOfRevolutions(0.19833 + 0.05611 * T);
     const double s2 = SineOfRevolutions(0.27869 + 0.04508 * T);
@@ -39,9 +39,9 @@ void LunarLongPeriodic(double T, double& dL0, double& dl, double& dls, double& d
     dls = -6.40 * s1 - 1.89 * s6;
     dF = 0.21 * s1 + 0.31 * s2 + 14.27 * s3 - 88.70 * s4 - 15.30 * s5 + 0.24 * s6 - 1.86 * s7;
     dD = dL0 - dls;
-    dGamma = -3.332e-6 * SineOfRevolutions(0.59734 - 5.37261 * T)
-             - 5.39e-7 * SineOfRevolutions(0.35498 - 5.37899 * T)
-             - 6.4e-8 * SineOfRevolutions(0.39943 - 5.37511 * T);
+    dGamma = -3.332e-6 * SineOfRevolutions(0.59734 - 5.37261 * T) -
+             5.39e-7 * SineOfRevolutions(0.35498 - 5.37899 * T) -
+             6.4e-8 * SineOfRevolutions(0.39943 - 5.37511 * T);
 }
 
 namespace {
@@ -76,16 +76,16 @@ void LunarArguments(TLunarState& state)
 
     LunarLongPeriodic(T, state.dL0, state.dl, state.dls, state.dF, state.dD, state.dGamma);
 
-    state.L0 = LunarTwoPi * RevolutionFrac(0.60643382 + 1336.85522467 * T - 0.00000313 * T2)
-               + state.dL0 / LunarArcsecPerRad;
-    state.l = LunarTwoPi * RevolutionFrac(0.37489701 + 1325.55240982 * T + 0.00002565 * T2)
-              + state.dl / LunarArcsecPerRad;
-    state.ls = LunarTwoPi * RevolutionFrac(0.99312619 + 99.99735956 * T - 0.00000044 * T2)
-               + state.dls / LunarArcsecPerRad;
-    state.F = LunarTwoPi * RevolutionFrac(0.25909118 + 1342.22782980 * T - 0.00000892 * T2)
-              + state.dF / LunarArcsecPerRad;
-    state.D = LunarTwoPi * RevolutionFrac(0.82736186 + 1236.85308708 * T - 0.00000397 * T2)
-              + state.dD / LunarArcsecPerRad;
+    state.L0 = LunarTwoPi * RevolutionFrac(0.60643382 + 1336.85522467 * T - 0.00000313 * T2) +
+               state.dL0 / LunarArcsecPerRad;
+    state.l = LunarTwoPi * RevolutionFrac(0.37489701 + 1325.55240982 * T + 0.00002565 * T2) +
+              state.dl / LunarArcsecPerRad;
+    state.ls = LunarTwoPi * RevolutionFrac(0.99312619 + 99.99735956 * T - 0.00000044 * T2) +
+               state.dls / LunarArcsecPerRad;
+    state.F = LunarTwoPi * RevolutionFrac(0.25909118 + 1342.22782980 * T - 0.00000892 * T2) +
+              state.dF / LunarArcsecPerRad;
+    state.D = LunarTwoPi * RevolutionFrac(0.82736186 + 1236.85308708 * T - 0.00000397 * T2) +
+              state.dD / LunarArcsecPerRad;
 
     state.SumLambda = 0.0;
     state.SumS = 0.0;
@@ -132,8 +132,8 @@ inline void AddSolarTerm(TLunarState& state, const TLunarTerm& term)
     state.SumParallax += term.CoefParallax * X;
 }
 
-inline void AddLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q,
-                            int32_t r, int32_t s)
+inline void AddLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q, int32_t r,
+                            int32_t s)
 {
     double X, Y;
     TermProduct(state, p, q, r, s, X, Y);
@@ -160,8 +160,8 @@ void LunarSolarTerms(TLunarState& state)
     }
 }
 
-void AddLunarLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q,
-                          int32_t r, int32_t s)
+void AddLunarLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q, int32_t r,
+                          int32_t s)
 {
     AddLatitudeTerm(state, coefficient, p, q, r, s);
 }
@@ -178,17 +178,17 @@ void LunarLatitudeTerms(TLunarState& state, double& N)
 void LunarPlanetaryTerms(TLunarState& state)
 {
     const double T = state.T;
-    state.SumLambda += 0.82 * SineOfRevolutions(0.7736 - 62.5512 * T)
-                       + 0.31 * SineOfRevolutions(0.0466 - 125.1025 * T)
-                       + 0.35 * SineOfRevolutions(0.5785 - 25.1042 * T)
-                       + 0.66 * SineOfRevolutions(0.4591 + 1335.8075 * T)
-                       + 0.64 * SineOfRevolutions(0.3130 - 91.5680 * T)
-                       + 1.14 * SineOfRevolutions(0.1480 + 1331.2898 * T)
-                       + 0.21 * SineOfRevolutions(0.5918 + 1056.5859 * T)
-                       + 0.44 * SineOfRevolutions(0.5784 + 1322.8595 * T)
-                       + 0.24 * SineOfRevolutions(0.2275 - 5.7374 * T)
-                       + 0.28 * SineOfRevolutions(0.2965 + 2.6929 * T)
-                       + 0.33 * SineOfRevolutions(0.3132 + 6.3368 * T);
+    state.SumLambda += 0.82 * SineOfRevolutions(0.7736 - 62.5512 * T) +
+                       0.31 * SineOfRevolutions(0.0466 - 125.1025 * T) +
+                       0.35 * SineOfRevolutions(0.5785 - 25.1042 * T) +
+                       0.66 * SineOfRevolutions(0.4591 + 1335.8075 * T) +
+                       0.64 * SineOfRevolutions(0.3130 - 91.5680 * T) +
+                       1.14 * SineOfRevolutions(0.1480 + 1331.2898 * T) +
+                       0.21 * SineOfRevolutions(0.5918 + 1056.5859 * T) +
+                       0.44 * SineOfRevolutions(0.5784 + 1322.8595 * T) +
+                       0.24 * SineOfRevolutions(0.2275 - 5.7374 * T) +
+                       0.28 * SineOfRevolutions(0.2965 + 2.6929 * T) +
+                       0.33 * SineOfRevolutions(0.3132 + 6.3368 * T);
 }
 
 void MoonPosition(double T, double& longitude, double& latitude, double& distance)
@@ -200,11 +200,13 @@ void MoonPosition(double T, double& longitude, double& latitude, double& distanc
     LunarLatitudeTerms(state, state.N);
     LunarPlanetaryTerms(state);
 
-    longitude = 360.0 * RevolutionFrac((state.L0 + state.SumLambda / LunarArcsecPerRad) / LunarTwoPi);
+    longitude =
+        360.0 * RevolutionFrac((state.L0 + state.SumLambda / LunarArcsecPerRad) / LunarTwoPi);
     const double S = state.F + state.SumS / LunarArcsecPerRad;
     const double w3 = 1.000002708 + 139.978 * state.dGamma;
-    latitude = (w3 * (18519.7 + state.SumGamma) * std::sin(S) - 6.24 * std::sin(3.0 * S) + state.N)
-               / 3600.0;
+    latitude =
+        (w3 * (18519.7 + state.SumGamma) * std::sin(S) - 6.24 * std::sin(3.0 * S) + state.N) /
+        3600.0;
     distance = LunarArcsecPerRad / (state.SumParallax * 0.999953253);
 }
 

@@ -31,12 +31,12 @@ inline constexpr int LunarMaxMultiple = 6;
 //   filled for |j| <= 4, column 1 for |j| <= 3, column 2 for |j| <= 4 and
 //   column 3 for |j| <= 6.
 struct TLunarState {
-    double T, T2;                       // centuries from J2000.0, and its square
-    double dL0, dl, dls, dF, dD;        // long-period corrections, arc seconds
-    double dGamma;                      // long-period correction, pure number
-    double L0, l, ls, F, D;             // mean longitude, mean anomalies of the
-                                        // Moon and the Sun, argument of latitude,
-                                        // mean elongation; radians
+    double T, T2;                 // centuries from J2000.0, and its square
+    double dL0, dl, dls, dF, dD;  // long-period corrections, arc seconds
+    double dGamma;                // long-period correction, pure number
+    double L0, l, ls, F, D;       // mean longitude, mean anomalies of the
+                                  // Moon and the Sun, argument of latitude,
+                                  // mean elongation; radians
     double CosMul[2 * LunarMaxMultiple + 1][4];
     double SinMul[2 * LunarMaxMultiple + 1][4];
     double SumLambda, SumS, SumGamma, SumParallax;  // solar sums, arc seconds
@@ -59,8 +59,8 @@ double SineOfRevolutions(double x);
 // Long-period corrections of the lunar arguments at T.
 // Returned: dL0, dl, dls (l'), dF, dD  arc seconds
 //           dGamma                     pure number
-void LunarLongPeriodic(double T, double& dL0, double& dl, double& dls, double& dF,
-                       double& dD, double& dGamma);
+void LunarLongPeriodic(double T, double& dL0, double& dl, double& dls, double& dF, double& dD,
+                       double& dGamma);
 
 // Fills state from state.T: T^2, the long-period corrections, the arguments
 // L0, l, l', F, D (radians, corrections included), the weighted tables of
@@ -80,8 +80,8 @@ void AddLunarSolarTerm(TLunarState& state, const TLunarTerm& term);
 void LunarSolarTerms(TLunarState& state);
 
 // Adds coefficient times the weighted sine of p l + q l' + r F + s D to state.N.
-void AddLunarLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q,
-                          int32_t r, int32_t s);
+void AddLunarLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q, int32_t r,
+                          int32_t s);
 
 // Latitude sum: state.N := 0, then the 10 latitude terms; N receives the sum
 // (arc seconds).

@@ -26,8 +26,8 @@ void AddPlutoTerms(TSeriesState& s, const std::array<TPlutoTerm, N>& terms)
 
 }  // namespace
 
-void AddPlutoTerm(TSeriesState& s, int I1, int I, double DLC, double DLS, double DRC,
-                  double DRS, double DBC, double DBS)
+void AddPlutoTerm(TSeriesState& s, int I1, int I, double DLC, double DLS, double DRC, double DRS,
+                  double DBC, double DBS)
 {
     double x, y;
     CosSinOfSum(s.BodyCos[I1], s.BodySin[I1], s.PertCos[I], s.PertSin[I], x, y);

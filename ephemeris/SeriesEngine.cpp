@@ -28,8 +28,7 @@ void MeanAnomalyCosSin(double x, double& c, double& s)
 
 void AddSeriesTerms(TSeriesState& state, std::span<const TSeriesTerm> terms)
 {
-    for (const TSeriesTerm& term : terms)
-        AddSeriesTerm(state, term);
+    for (const TSeriesTerm& term : terms) AddSeriesTerm(state, term);
 }
 
 void FillBodyTable(TSeriesState& state, double Mb, int kMin, int kMax)

@@ -66,8 +66,7 @@ inline constexpr int PertTableMax = 1;
 //   DL, DR, DB: sums of longitude (arcseconds), radius (radius unit), latitude (arcseconds).
 struct TSeriesState {
     double T = 0.0;
-    double M1 = 0.0, M2 = 0.0, M3 = 0.0, M4 = 0.0, M5 = 0.0, M6 = 0.0, M7 = 0.0, M8 = 0.0,
-           M9 = 0.0;
+    double M1 = 0.0, M2 = 0.0, M3 = 0.0, M4 = 0.0, M5 = 0.0, M6 = 0.0, M7 = 0.0, M8 = 0.0, M9 = 0.0;
     double D = 0.0, A = 0.0, F = 0.0;
     TMultipleTable<BodyTableMin, BodyTableMax> BodyCos, BodySin;
     TMultipleTable<PertTableMin, PertTableMax> PertCos, PertSin;
@@ -82,8 +81,7 @@ struct TSeriesState {
 inline double RevolutionFrac(double x)
 {
     double f = x - std::trunc(x);
-    if (f < 0.0)
-        f += 1.0;
+    if (f < 0.0) f += 1.0;
     return f;
 }
 

@@ -73,10 +73,10 @@ void SunPosition(double T, double& L, double& B, double& R)
     SunSeriesSums(s);
 
     // Long-period terms; their angles are not reduced to one revolution.
-    s.DL += 6.40 * std::sin(SeriesTwoPi * (0.6983 + 0.0561 * T))
-            + 1.87 * std::sin(SeriesTwoPi * (0.5764 + 0.4174 * T))
-            + 0.27 * std::sin(SeriesTwoPi * (0.4189 + 0.3306 * T))
-            + 0.20 * std::sin(SeriesTwoPi * (0.3581 + 2.4814 * T));
+    s.DL += 6.40 * std::sin(SeriesTwoPi * (0.6983 + 0.0561 * T)) +
+            1.87 * std::sin(SeriesTwoPi * (0.5764 + 0.4174 * T)) +
+            0.27 * std::sin(SeriesTwoPi * (0.4189 + 0.3306 * T)) +
+            0.20 * std::sin(SeriesTwoPi * (0.3581 + 2.4814 * T));
 
     L = SeriesLongitude(0.7859453, s.M3, (6191.2 + 1.1 * T) * T, s.DL);
     R = 1.0001398 - 0.0000007 * T + s.DR * 1e-6;

@@ -60,8 +60,8 @@ void VenusPosition(double T, double& L, double& B, double& R)
     VenusSeriesSums(s);
 
     // Long-period terms; their angles are not reduced to one revolution.
-    s.DL += 2.74 * std::sin(SeriesTwoPi * (0.0764 + 0.4174 * T))
-            + 0.27 * std::sin(SeriesTwoPi * (0.9201 + 0.3307 * T));
+    s.DL += 2.74 * std::sin(SeriesTwoPi * (0.0764 + 0.4174 * T)) +
+            0.27 * std::sin(SeriesTwoPi * (0.9201 + 0.3307 * T));
     s.DL += 1.9 + 1.8 * T;
 
     L = SeriesLongitude(0.3654783, s.M2, (5071.2 + 1.1 * T) * T, s.DL);

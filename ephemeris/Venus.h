@@ -19,7 +19,8 @@ void VenusSeriesSums(TSeriesState& state);
 
 // Perturber routines, called by VenusSeriesSums in this order.
 void VenusMercuryTerms(TSeriesState& state);  // Mercury (M1), entries 0..-2; sets entry 0
-void VenusEarthTerms(TSeriesState& state);    // Keplerian terms (read entry 0), then Earth (M3), entries -1..-8
+void VenusEarthTerms(
+    TSeriesState& state);  // Keplerian terms (read entry 0), then Earth (M3), entries -1..-8
 void VenusMarsTerms(TSeriesState& state);     // Mars (M4), entries -1..-3
 void VenusJupiterTerms(TSeriesState& state);  // Jupiter (M5), entries -1..-3
 void VenusSaturnTerms(TSeriesState& state);   // Saturn (M6), entry -1

@@ -7,8 +7,8 @@
 
 namespace {
 
-constexpr long double DegToRadExt = DegToRad;  // pi/180: the double nearest it, exactly
-constexpr long double HalfPiExt = 1.5707963267948966L;      // pi/2 to HalfPi's digits
+constexpr long double DegToRadExt = DegToRad;           // pi/180: the double nearest it, exactly
+constexpr long double HalfPiExt = 1.5707963267948966L;  // pi/2 to HalfPi's digits
 
 // Largest integer not above x as FloorInt defines it (one below a negative
 // whole number), in extended precision and without an integer range limit.
@@ -41,8 +41,7 @@ constexpr double RoundShift = 0x1.8p52;
 
 // Taylor coefficients of sin b - b and cos b - 1 beyond their first terms.
 constexpr double Sin3 = -1.0 / 6, Sin5 = 1.0 / 120, Sin7 = -1.0 / 5040, Sin9 = 1.0 / 362880;
-constexpr double Cos4 = 1.0 / 24, Cos6 = -1.0 / 720, Cos8 = 1.0 / 40320,
-                 Cos10 = -1.0 / 3628800;
+constexpr double Cos4 = 1.0 / 24, Cos6 = -1.0 / 720, Cos8 = 1.0 / 40320, Cos10 = -1.0 / 3628800;
 
 // Reduction of y = x DegToRadExt radians for the kernels below:
 // y = q pi/2 + j/64 + b with integers q, j and |b| <= 1/128 + (a little);
@@ -187,7 +186,7 @@ void SinCosDeg(double x, double& sinX, double& cosX)
 
 double ArcSinSafe(double x)
 {
-    if (x >= 1.0) return HalfPi;    // 1 exactly, or rounded just past it
+    if (x >= 1.0) return HalfPi;  // 1 exactly, or rounded just past it
     if (x <= -1.0) return -HalfPi;
     if (std::isnan(x)) return x;
     // atan(x / sqrt(1 - x^2)), the smaller of |x| and the root over the larger
@@ -213,7 +212,7 @@ double ArcSinSafe(double x)
 double ArcCosSafe(double x)
 {
     if (x == 0.0) return HalfPi;
-    if (x > 1.0) x = 1.0;           // rounded just past 1 in magnitude
+    if (x > 1.0) x = 1.0;  // rounded just past 1 in magnitude
     if (x < -1.0) x = -1.0;
     const long double xe = x;
     return ArcTanXY(static_cast<double>(std::sqrt(1.0L - xe * xe)), x);
@@ -231,10 +230,14 @@ double ArcTanXY(double y, double x)
         e = std::fabs(AtanExt(static_cast<long double>(y) / static_cast<long double>(x)));
     const int k = (x > 0.0 ? 1 : 0) + (y >= 0.0 ? 1 : 0);
     long double r;
-    if (k == 2) r = e;
-    else if (k == 1 && x > 0.0) r = TwoPiExt - e;
-    else if (k == 1) r = PiExt - e;
-    else r = PiExt + e;
+    if (k == 2)
+        r = e;
+    else if (k == 1 && x > 0.0)
+        r = TwoPiExt - e;
+    else if (k == 1)
+        r = PiExt - e;
+    else
+        r = PiExt + e;
     return static_cast<double>(r);
 }
 
@@ -285,7 +288,7 @@ double ModReal(uint16_t n, double x)
     // FloorInt(x) mod n, with the sign of the dividend (C's fmod), exact: in
     // 64-bit integers where the floor fits them.
     long double c;
-    if (std::fabs(x) < 4503599627370496.0) {  // 2^52
+    if (std::fabs(x) < 4503599627370496.0) {        // 2^52
         const int64_t t = static_cast<int64_t>(x);  // toward zero
         c = static_cast<long double>((x < 0 ? t - 1 : t) % n);
     } else {
@@ -338,8 +341,8 @@ uint8_t CycleIndex(uint8_t i, uint8_t n, uint8_t dir)
     return i;
 }
 
-long double Interpolate(long double y0, long double y1, long double x0,
-                        long double x1, long double x)
+long double Interpolate(long double y0, long double y1, long double x0, long double x1,
+                        long double x)
 {
     if (x1 == x0) return y0;
     const long double p = (y1 - y0) * (x - x0);
@@ -348,8 +351,7 @@ long double Interpolate(long double y0, long double y1, long double x0,
     return r;
 }
 
-int32_t InterpolateInt(int32_t i0, int32_t i1, double x0, double x1,
-                       long double x)
+int32_t InterpolateInt(int32_t i0, int32_t i1, double x0, double x1, long double x)
 {
     if (x1 == x0) return i0;
     const long double span = static_cast<long double>(static_cast<int64_t>(i1) - i0);

@@ -71,11 +71,10 @@ uint8_t CycleIndex(uint8_t i, uint8_t n, uint8_t dir);
 
 // y at x on the line through (x0, y0) and (x1, y1), extended precision.
 // x1 = x0, or an arithmetic failure, gives y0.
-long double Interpolate(long double y0, long double y1, long double x0,
-                        long double x1, long double x);
+long double Interpolate(long double y0, long double y1, long double x0, long double x1,
+                        long double x);
 
 // i0 + the integer nearest to (x - x0) (i1 - i0) / (x1 - x0), halves to even,
 // wrapped to 32 bits. x1 = x0, an arithmetic failure or a value beyond the
 // 64-bit range gives i0.
-int32_t InterpolateInt(int32_t i0, int32_t i1, double x0, double x1,
-                       long double x);
+int32_t InterpolateInt(int32_t i0, int32_t i1, double x0, double x1, long double x);

@@ -18,16 +18,28 @@ struct TDeltaTRow {
 };
 
 constexpr std::array<TDeltaTRow, 18> DeltaTTable{{
-    {1900, -4.22f}, {1905, 3.036f}, {1910, 10.174f}, {1915, 15.799f},
-    {1920, 19.756f}, {1925, 22.0f}, {1930, 23.0f}, {1935, 23.0f},
-    {1940, 24.0f}, {1945, 26.0f}, {1950, 29.0f}, {1955, 31.0f},
-    {1960, 33.0f}, {1965, 36.0f}, {1970, 40.0f}, {1975, 46.0f},
-    {1977, 49.0f}, {1981, 52.0f},
+    {1900, -4.22f},
+    {1905, 3.036f},
+    {1910, 10.174f},
+    {1915, 15.799f},
+    {1920, 19.756f},
+    {1925, 22.0f},
+    {1930, 23.0f},
+    {1935, 23.0f},
+    {1940, 24.0f},
+    {1945, 26.0f},
+    {1950, 29.0f},
+    {1955, 31.0f},
+    {1960, 33.0f},
+    {1965, 36.0f},
+    {1970, 40.0f},
+    {1975, 46.0f},
+    {1977, 49.0f},
+    {1981, 52.0f},
 }};
 
-constexpr std::array<std::string_view, 12> MonthNames{
-    "Jan", "Feb", "Mar", "Apr", "May", "Jun",
-    "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr std::array<std::string_view, 12> MonthNames{"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                      "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 constexpr std::size_t DateTextMax = 90;
 
@@ -66,8 +78,7 @@ double CalendarToT(int32_t year, int32_t month, int32_t day, double hours)
     return static_cast<double>((jd - 2415020.0L) / 36525.0L);
 }
 
-void TToCalendar(double T, int32_t& year, int32_t& month, int32_t& day,
-                 double& hours, double& hms)
+void TToCalendar(double T, int32_t& year, int32_t& month, int32_t& day, double& hours, double& hms)
 {
     // Double precision: the Julian Date lands on the half day exactly for the
     // T of an instant at 0 h, so such dates come back as themselves.
@@ -85,7 +96,8 @@ void TToCalendar(double T, int32_t& year, int32_t& month, int32_t& day,
     const double F = jd5 - static_cast<double>(Z);
     int64_t A = Z;
     if (Z >= 2299161) {
-        const int64_t alpha = static_cast<int64_t>(std::trunc((static_cast<double>(Z) - 1867216.25) / 36524.25));
+        const int64_t alpha =
+            static_cast<int64_t>(std::trunc((static_cast<double>(Z) - 1867216.25) / 36524.25));
         A = Z + 1 + alpha - alpha / 4;
     }
     const int64_t B = A + 1524;
@@ -93,7 +105,9 @@ void TToCalendar(double T, int32_t& year, int32_t& month, int32_t& day,
     const int64_t D = static_cast<int64_t>(std::trunc(365.25 * static_cast<double>(C)));
     const int64_t E = static_cast<int64_t>(std::trunc(static_cast<double>(B - D) / 30.6001));
     const double dayDecimal =
-        static_cast<double>(B - D - static_cast<int64_t>(std::trunc(30.6001 * static_cast<double>(E)))) + F;
+        static_cast<double>(B - D -
+                            static_cast<int64_t>(std::trunc(30.6001 * static_cast<double>(E)))) +
+        F;
     const int64_t m = E < 13.5 ? E - 1 : E - 13;
     int64_t y = m > 2.5 ? C - 4716 : C - 4715;
     if (y <= 0) y -= 1;
@@ -146,8 +160,8 @@ double ApplyDeltaT(double T)
 
 double ChartUT(const TMomentPlace& moment)
 {
-    const long double t = CalendarToT(moment.Year, moment.Month, moment.Day,
-                                      DmsToDeg(moment.LocalTime));
+    const long double t =
+        CalendarToT(moment.Year, moment.Month, moment.Day, DmsToDeg(moment.LocalTime));
     return static_cast<double>(t - static_cast<long double>(DmsToDeg(moment.Zone)) *
                                        static_cast<long double>(OneDayInCenturies) / 24.0L);
 }
@@ -181,14 +195,13 @@ std::string DateTimeText(const TMomentPlace& moment, uint8_t kind)
     std::string date;
     if (kind == 0 || kind == 10) {
         const std::string month = IntToShortStr(moment.Month);
-        date = DateOrder == 0 ? day + "." + month + "." + year
-                              : month + "." + day + "." + year;
+        date = DateOrder == 0 ? day + "." + month + "." + year : month + "." + day + "." + year;
     } else {
-        const std::string month = (moment.Month >= 1 && moment.Month <= 12)
-                                      ? std::string(MonthNames[static_cast<std::size_t>(moment.Month - 1)])
-                                      : IntToShortStr(moment.Month);
-        date = DateOrder == 0 ? day + " " + month + " " + year
-                              : month + " " + day + " " + year;
+        const std::string month =
+            (moment.Month >= 1 && moment.Month <= 12)
+                ? std::string(MonthNames[static_cast<std::size_t>(moment.Month - 1)])
+                : IntToShortStr(moment.Month);
+        date = DateOrder == 0 ? day + " " + month + " " + year : month + " " + day + " " + year;
     }
     Cut(date, DateTextMax);
     if (kind == 10 || kind == 11) return date;

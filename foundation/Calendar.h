@@ -21,8 +21,7 @@ double CalendarToT(int32_t year, int32_t month, int32_t day, double hours);
 // Calendar date and time of day of chart time T.
 // Returned: year, month, day; hours (decimal); hms (hours in H.MMSS).
 // T = NotComputed gives 1 January of year 1 at 0 h.
-void TToCalendar(double T, int32_t& year, int32_t& month, int32_t& day,
-                 double& hours, double& hms);
+void TToCalendar(double T, int32_t& year, int32_t& month, int32_t& day, double& hours, double& hms);
 
 // Delta T (ephemeris time minus Universal Time) at chart time T, in Julian
 // centuries: a table for 1900..1981, a parabola outside it.

@@ -172,6 +172,5 @@ inline constexpr double SpeedStep = 1.2675235125e-8;
 // and the Moon together, then [1..8] Mercury, Venus, Mars, Jupiter, Saturn,
 // Uranus, Neptune, Pluto (the bodies 2..9).
 inline constexpr std::array<long double, 9> PlanetMasses{
-    1.0L / 329390.0L, 1.0L / 6023650.0L, 1.0L / 408523.0L,
-    1.0L / 3098710.0L, 1.0L / 1047.346L, 1.0L / 3498.5L,
-    1.0L / 22869.0L, 1.0L / 19314.0L, 1.0L / 3000000.0L};
+    1.0L / 329390.0L, 1.0L / 6023650.0L, 1.0L / 408523.0L, 1.0L / 3098710.0L, 1.0L / 1047.346L,
+    1.0L / 3498.5L,   1.0L / 22869.0L,   1.0L / 19314.0L,  1.0L / 3000000.0L};

@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr double TwoPiSeries = 6.283185307;       // 2 pi of the nutation series
+constexpr double TwoPiSeries = 6.283185307;  // 2 pi of the nutation series
 constexpr double ArcsecPerRadian = 206264.8062;
 
 // 2 pi times the fractional part of a + b T, the fraction taken toward zero.
@@ -61,11 +61,10 @@ double TrueObliquity(double T)
     return ObliquityMemo.Of([T](double& eps) { eps = ComputeTrueObliquity(T); }, T);
 }
 
-void RaDecToEcliptic(double T, double RA, double Dec, double& longitude,
-                     double& latitude)
+void RaDecToEcliptic(double T, double RA, double Dec, double& longitude, double& latitude)
 {
-    const TSinCos& e = ObliquityTrigMemo.Of(
-        [T](TSinCos& v) { SinCosDeg(TrueObliquity(T), v.S, v.C); }, T);
+    const TSinCos& e =
+        ObliquityTrigMemo.Of([T](TSinCos& v) { SinCosDeg(TrueObliquity(T), v.S, v.C); }, T);
     const double se = e.S, ce = e.C;
     double sr, cr, sd, cd;
     SinCosDeg(RA, sr, cr);
@@ -74,8 +73,7 @@ void RaDecToEcliptic(double T, double RA, double Dec, double& longitude,
     longitude = ModReal(360, ArcTanXY(cd * sr * ce + sd * se, cd * cr) * 57.29577951308232);
 }
 
-void PolarToCartesian(double R, double latitude, double longitude, double& X,
-                      double& Y, double& Z)
+void PolarToCartesian(double R, double latitude, double longitude, double& X, double& Y, double& Z)
 {
     double sb, cb, sl, cl;
     SinCosDeg(latitude, sb, cb);
@@ -86,8 +84,7 @@ void PolarToCartesian(double R, double latitude, double longitude, double& X,
     Z = R * sb;
 }
 
-void CartesianToPolar(double X, double Y, double Z, double& R,
-                      double& latitude, double& longitude)
+void CartesianToPolar(double X, double Y, double Z, double& R, double& latitude, double& longitude)
 {
     const double rho2 = X * X + Y * Y;
     R = std::sqrt(Z * Z + rho2);
@@ -118,22 +115,25 @@ void EclipticToEquatorialVector(double T2000, double& /*X: unchanged*/, double& 
 
 void ApplyNutation(double T2000, double& X, double& Y, double& Z)
 {
-    const TNutation& nutation = NutationMemo.Of([T2000](TNutation& memo) {
-        const double t = T2000;
-        const double ls = Argument(0.993133, 99.997306, t);
-        const double d = Argument(0.827362, 1236.853087, t);
-        const double f = Argument(0.259089, 1342.227826, t);
-        const double n = Argument(0.347346, -5.372447, t);
-        const double eps = 0.4090928 - 0.00022696 * t;
-        const double dpsi = (-17.200 * std::sin(n) - 1.319 * std::sin(2 * (f - d + n)) -
-                             0.227 * std::sin(2 * (f + n)) + 0.206 * std::sin(2 * n) +
-                             0.143 * std::sin(ls)) / ArcsecPerRadian;
-        memo.Deps = (9.203 * std::cos(n) + 0.574 * std::cos(2 * (f - d + n)) +
-                     0.098 * std::cos(2 * (f + n)) - 0.090 * std::cos(2 * n)) /
-                    ArcsecPerRadian;
-        memo.C = dpsi * std::cos(eps);
-        memo.S = dpsi * std::sin(eps);
-    }, T2000);
+    const TNutation& nutation = NutationMemo.Of(
+        [T2000](TNutation& memo) {
+            const double t = T2000;
+            const double ls = Argument(0.993133, 99.997306, t);
+            const double d = Argument(0.827362, 1236.853087, t);
+            const double f = Argument(0.259089, 1342.227826, t);
+            const double n = Argument(0.347346, -5.372447, t);
+            const double eps = 0.4090928 - 0.00022696 * t;
+            const double dpsi =
+                (-17.200 * std::sin(n) - 1.319 * std::sin(2 * (f - d + n)) -
+                 0.227 * std::sin(2 * (f + n)) + 0.206 * std::sin(2 * n) + 0.143 * std::sin(ls)) /
+                ArcsecPerRadian;
+            memo.Deps = (9.203 * std::cos(n) + 0.574 * std::cos(2 * (f - d + n)) +
+                         0.098 * std::cos(2 * (f + n)) - 0.090 * std::cos(2 * n)) /
+                        ArcsecPerRadian;
+            memo.C = dpsi * std::cos(eps);
+            memo.S = dpsi * std::sin(eps);
+        },
+        T2000);
     const double c = nutation.C, s = nutation.S, deps = nutation.Deps;
     const double x0 = X, y0 = Y, z0 = Z;
     X = x0 - (c * y0 + s * z0);
@@ -141,9 +141,8 @@ void ApplyNutation(double T2000, double& X, double& Y, double& Z)
     Z = z0 + s * x0 + deps * y0;
 }
 
-void TopocentricEcliptic(double longitude, double latitude, double geoLatitude,
-                         double geoLongitude, double T, double distance,
-                         double& topoLongitude, double& topoLatitude)
+void TopocentricEcliptic(double longitude, double latitude, double geoLatitude, double geoLongitude,
+                         double T, double distance, double& topoLongitude, double& topoLatitude)
 {
     const TParallaxInstant instant = ParallaxInstant(longitude, latitude, T, distance);
     TopocentricFromParts(instant, ParallaxLatitude(instant, geoLatitude),

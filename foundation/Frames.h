@@ -24,17 +24,14 @@ double TrueObliquity(double T);
 
 // Right ascension and declination of the true equator of date to ecliptic
 // longitude 0..360 and latitude -90..90 of date, at chart time T.
-void RaDecToEcliptic(double T, double RA, double Dec, double& longitude,
-                     double& latitude);
+void RaDecToEcliptic(double T, double RA, double Dec, double& longitude, double& latitude);
 
 // Spherical (distance, latitude, longitude) to Cartesian (X, Y, Z).
-void PolarToCartesian(double R, double latitude, double longitude, double& X,
-                      double& Y, double& Z);
+void PolarToCartesian(double R, double latitude, double longitude, double& X, double& Y, double& Z);
 
 // Cartesian to spherical: R, latitude -90..90, longitude 0 <= lon < 360.
 // The zero vector gives R = 0, latitude 0, longitude 0.
-void CartesianToPolar(double X, double Y, double Z, double& R,
-                      double& latitude, double& longitude);
+void CartesianToPolar(double X, double Y, double Z, double& R, double& latitude, double& longitude);
 
 // Rotates an ecliptic-of-date vector to the mean equator of date, in place
 // (mean obliquity of 1976 IAU; T2000 in centuries from J2000.0).
@@ -49,9 +46,8 @@ void ApplyNutation(double T2000, double& X, double& Y, double& Z);
 // geoLatitude, geoLongitude (east positive); chart time T.
 // Returned: topoLongitude 0..360, topoLatitude -90..90.
 // It is TopocentricFromParts of the three parts below.
-void TopocentricEcliptic(double longitude, double latitude, double geoLatitude,
-                         double geoLongitude, double T, double distance,
-                         double& topoLongitude, double& topoLatitude);
+void TopocentricEcliptic(double longitude, double latitude, double geoLatitude, double geoLongitude,
+                         double T, double distance, double& topoLongitude, double& topoLatitude);
 
 // ---- The parallax in parts -------------------------------------------------
 // TopocentricEcliptic split by what its values depend on: the body and the
@@ -80,7 +76,7 @@ struct TParallaxLatitude {
 
 // The place's longitude at the instant.
 struct TParallaxLongitude {
-    double St, Ct;      // sine and cosine of the local sidereal time (degrees)
+    double St, Ct;  // sine and cosine of the local sidereal time (degrees)
 };
 
 // Given: body longitude, latitude (degrees), chart time T, distance (AU).

@@ -206,7 +206,7 @@ void AppendFixedDigits(std::string& out, double x, int decimals)
     char buffer[1 + 40 + 256];
     char* kept = buffer + 1;
     int keptCount;
-    int intDigits = pointPos;              // digits of `kept` before the point
+    int intDigits = pointPos;  // digits of `kept` before the point
     if (keep < 0) {
         keptCount = decimals;
         std::memset(kept, '0', static_cast<std::size_t>(keptCount));
@@ -236,8 +236,10 @@ void AppendFixedDigits(std::string& out, double x, int decimals)
     }
     int first = 0;
     while (first < intDigits && kept[first] == '0') ++first;
-    if (first == intDigits) out += '0';
-    else out.append(kept + first, static_cast<std::size_t>(intDigits - first));
+    if (first == intDigits)
+        out += '0';
+    else
+        out.append(kept + first, static_cast<std::size_t>(intDigits - first));
     if (decimals > 0) {
         out += '.';
         out.append(static_cast<std::size_t>(leadingZeros), '0');
@@ -257,8 +259,7 @@ void AppendUnpaddedReal(std::string& out, uint8_t decimals, double x)
         char buf[64];
         const auto res = std::to_chars(buf, buf + sizeof buf, x, std::chars_format::scientific,
                                        std::min<int>(decimals, 17));
-        for (char* c = buf; c < res.ptr; ++c)
-            out += *c == 'e' ? 'E' : *c;
+        for (char* c = buf; c < res.ptr; ++c) out += *c == 'e' ? 'E' : *c;
     } else {
         if (x < 0) out += '-';
         AppendFixedDigits(out, x, decimals);
@@ -367,8 +368,7 @@ std::string RemoveChar(std::string_view s, char c)
     return result;
 }
 
-std::string ReplaceFirst(std::string_view oldText, std::string_view newText,
-                         std::string_view s)
+std::string ReplaceFirst(std::string_view oldText, std::string_view newText, std::string_view s)
 {
     std::string result(s);
     if (oldText.empty()) return result;

@@ -60,8 +60,7 @@ std::string RemoveChar(std::string_view s, char c);
 
 // s with its first occurrence of oldText replaced by newText (case-sensitive);
 // s unchanged when oldText does not occur or is empty.
-std::string ReplaceFirst(std::string_view oldText, std::string_view newText,
-                         std::string_view s);
+std::string ReplaceFirst(std::string_view oldText, std::string_view newText, std::string_view s);
 
 // Hour of a 24-hour day (decimal or H.MMSS) to the 12-hour clock.
 // Returned: pm (1 = PM, 0 = AM), h12 (with TwelveHourClock on, 0.xx -> 12.xx).

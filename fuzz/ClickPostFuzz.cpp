@@ -134,8 +134,8 @@ struct TLevelLine {
 // Reads one level line; "" when it has the shape, else what is wrong.
 std::string ReadLevelLine(std::string_view line, TLevelLine& out)
 {
-    static constexpr std::array<std::string_view, 5> labels{"100 x ", "10 x", "0.1 x ",
-                                                            "0.01 x ", "0.001 x"};
+    static constexpr std::array<std::string_view, 5> labels{"100 x ", "10 x", "0.1 x ", "0.01 x ",
+                                                            "0.001 x"};
     std::string_view rest = line;
     bool labelled = false;
     for (const std::string_view label : labels) {
@@ -274,7 +274,8 @@ void CheckReport(std::string_view body, const TformMain& form)
         TLevelLine l;
         const std::string wrong = ReadLevelLine(lines[i], l);
         if (!wrong.empty()) Fail("level line shape: " + wrong, body, lines[i], "a level line");
-        if (l.Pair && mode == 0) Fail("pair listed with single points only", body, lines[i], "no pairs");
+        if (l.Pair && mode == 0)
+            Fail("pair listed with single points only", body, lines[i], "no pairs");
         if (l.Pass == 1 && !helio) Fail("helio line without \"Helio\"", body, lines[i], "none");
         if (l.Pass == 2 && !decl)
             Fail("declination line without \"Declination\"", body, lines[i], "none");

@@ -66,8 +66,8 @@ std::unordered_map<std::string, std::string> Fields(std::string_view body)
     std::size_t start = 0;
     for (;;) {
         const std::size_t amp = body.find('&', start);
-        const std::string_view pair =
-            body.substr(start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
+        const std::string_view pair = body.substr(
+            start, amp == std::string_view::npos ? std::string_view::npos : amp - start);
         if (!pair.empty()) {
             const std::size_t eq = pair.find('=');
             const std::string name = Decode(pair.substr(0, eq));
@@ -119,13 +119,15 @@ void CheckFields(std::string_view body)
     }
     const TPostedFields back = ParseFormUrlEncoded(again);
     std::unordered_map<std::string, std::string> backMap(back.begin(), back.end());
-    if (backMap != actual) Fail("fields encoded again read back", again, Describe(backMap), Describe(actual));
+    if (backMap != actual)
+        Fail("fields encoded again read back", again, Describe(backMap), Describe(actual));
 }
 
 void CheckCombo(const std::string& value)
 {
     TIWComboBox combo("IWComboBox1", 0, 0, 10, 10, 0);
-    combo.Items = {"Jan", "Feb", "Mar", "Apr", "May", "June", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    combo.Items = {"Jan", "Feb", "Mar", "Apr", "May", "June",
+                   "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
     combo.ItemIndex = 3;
     combo.SetPostedValue(&value);
     int32_t expected = -1;
@@ -135,9 +137,11 @@ void CheckCombo(const std::string& value)
         if (n < 12) expected = static_cast<int32_t>(n);
     }
     if (combo.ItemIndex != expected)
-        Fail("combo box selection", value, std::to_string(combo.ItemIndex), std::to_string(expected));
+        Fail("combo box selection", value, std::to_string(combo.ItemIndex),
+             std::to_string(expected));
     combo.SetPostedValue(nullptr);
-    if (combo.ItemIndex != -1) Fail("absent combo field", value, std::to_string(combo.ItemIndex), "-1");
+    if (combo.ItemIndex != -1)
+        Fail("absent combo field", value, std::to_string(combo.ItemIndex), "-1");
 }
 
 void CheckMemo(const std::string& value)
@@ -178,8 +182,7 @@ bool ExpectedBrowser(TIWBrowsers browsers, std::string_view agent)
             while (i < agent.size() && agent[i] >= '0' && agent[i] <= '9') ++i;
             const std::string_view digits = agent.substr(start, i - start);
             const std::size_t nz = digits.find_first_not_of('0');
-            if (nz != std::string_view::npos &&
-                (digits.size() - nz > 1 || digits[nz] > '3'))
+            if (nz != std::string_view::npos && (digits.size() - nz > 1 || digits[nz] > '3'))
                 return true;
         }
     }
@@ -192,8 +195,8 @@ void CheckBrowser(std::string_view agent)
                                   TIWBrowsers(brIE | brNetscape6)}) {
         const bool got = BrowserSupported(set, agent);
         if (got != ExpectedBrowser(set, agent))
-            Fail("BrowserSupported (set " + std::to_string(set) + ")", agent, got ? "true" : "false",
-                 got ? "false" : "true");
+            Fail("BrowserSupported (set " + std::to_string(set) + ")", agent,
+                 got ? "true" : "false", got ? "false" : "true");
     }
 }
 

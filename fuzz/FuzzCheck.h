@@ -40,8 +40,8 @@ inline std::string Quoted(std::string_view s)
                  "\n*** property broken: %.*s\n  input:    %s\n  actual:   %.*s\n"
                  "  expected: %.*s\n",
                  static_cast<int>(what.size()), what.data(), Quoted(input).c_str(),
-                 static_cast<int>(actual.size()), actual.data(),
-                 static_cast<int>(expected.size()), expected.data());
+                 static_cast<int>(actual.size()), actual.data(), static_cast<int>(expected.size()),
+                 expected.data());
     std::abort();
 }
 

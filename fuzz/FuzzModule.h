@@ -11,9 +11,9 @@
 #include <string_view>
 
 #include "web/FormMain.h"
+#include "web/LibraryMain.h"
 #include "web/framework/IsapiApp.h"
 #include "web/framework/IsapiInterface.h"
-#include "web/LibraryMain.h"
 
 namespace fuzzmodule {
 
@@ -44,7 +44,8 @@ inline void Start()
 // s with every from replaced by to.
 inline std::string Replace(std::string s, std::string_view from, std::string_view to)
 {
-    for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
+    for (std::size_t pos = s.find(from); pos != std::string::npos;
+         pos = s.find(from, pos + to.size()))
         s.replace(pos, from.size(), to);
     return s;
 }

@@ -72,14 +72,17 @@ bool Exchange(std::string_view bytes, std::string& reply, int limitMs)
     bool closed = false;
     while (!closed) {
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            end - std::chrono::steady_clock::now()).count();
+                              end - std::chrono::steady_clock::now())
+                              .count();
         if (left <= 0) break;
         pollfd p{fd, POLLIN, 0};
         if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
         char buf[65536];
         const ssize_t n = recv(fd, buf, sizeof buf, 0);
-        if (n <= 0) closed = true;
-        else reply.append(buf, static_cast<std::size_t>(n));
+        if (n <= 0)
+            closed = true;
+        else
+            reply.append(buf, static_cast<std::size_t>(n));
     }
     close(fd);
     return closed;
@@ -111,7 +114,7 @@ std::string StartSession(std::string_view after)
     return reply.substr(at + 8, 32);
 }
 
-} // namespace
+}  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

@@ -100,7 +100,8 @@ void CheckShortStrToReal(std::string_view s)
     if (ok && OutsideGrammar(fuzzref::Short(s)))
         Fail("ShortStrToReal: a character outside the grammar", s, "true", "false");
     if (!ok) {
-        if (!(value >= 1 && value <= static_cast<double>(t.size() + 1) && value == std::floor(value)))
+        if (!(value >= 1 && value <= static_cast<double>(t.size() + 1) &&
+              value == std::floor(value)))
             Fail("ShortStrToReal: failure position within 1..length + 1", s, Real(value),
                  "1.." + std::to_string(t.size() + 1));
     }

@@ -58,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
     const fuzzref::TReadResult ref = fuzzref::ReadVisitorText(t);
     if (ref.Borderline) {
         if (!(zone == 0 || std::fabs(zone) > 1.7e308))
-            Fail("ReadTimeZone at the edge of the range", input, Real(zone), "0 or the largest double");
+            Fail("ReadTimeZone at the edge of the range", input, Real(zone),
+                 "0 or the largest double");
         return 0;
     }
     double expected = ref.IsNumber ? ref.Value : 0.0;

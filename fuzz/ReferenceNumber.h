@@ -19,16 +19,19 @@ namespace fuzzref {
 // nothing after the number.
 struct TNumberText {
     bool IsNumber = false;
-    std::size_t FailPos = 0;   // 1-based; length + 1 when a character was missing
+    std::size_t FailPos = 0;  // 1-based; length + 1 when a character was missing
     bool Negative = false;
-    std::string Digits;        // mantissa digits, point removed
+    std::string Digits;  // mantissa digits, point removed
     std::size_t FracDigits = 0;
     bool HasExponent = false;
-    std::size_t ExponentPos = 0; // 1-based position of the exponent letter
-    std::string ExponentText;  // sign and digits of the exponent
+    std::size_t ExponentPos = 0;  // 1-based position of the exponent letter
+    std::string ExponentText;     // sign and digits of the exponent
 };
 
-inline bool Digit(char c) { return c >= '0' && c <= '9'; }
+inline bool Digit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 inline TNumberText ReadGrammar(std::string_view s)
 {
@@ -146,7 +149,10 @@ inline TReadResult Read(std::string_view s)
 }
 
 // The first 255 bytes of s.
-inline std::string_view Short(std::string_view s) { return s.substr(0, std::min<std::size_t>(s.size(), 255)); }
+inline std::string_view Short(std::string_view s)
+{
+    return s.substr(0, std::min<std::size_t>(s.size(), 255));
+}
 
 // A visitor's number text: read as it stands; when that fails and it holds
 // no "." but a ",", read once more with its first "," as ".".

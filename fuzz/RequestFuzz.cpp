@@ -38,9 +38,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstdint>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -51,11 +51,11 @@
 #include "fuzz/FuzzModule.h"
 #include "server/ModuleHost.h"
 #include "web/FormMain.h"
+#include "web/LibraryMain.h"
 #include "web/framework/HtmlText.h"
 #include "web/framework/IWServer.h"
 #include "web/framework/IsapiApp.h"
 #include "web/framework/IsapiInterface.h"
-#include "web/LibraryMain.h"
 
 using fuzzcheck::Fail;
 
@@ -78,7 +78,8 @@ TModuleRequest ParseRequest(std::string_view text)
     text = eol == std::string_view::npos ? std::string_view{} : text.substr(eol + 1);
     const std::size_t sp = first.find(' ');
     r.Method = CText(first.substr(0, sp));
-    std::string_view target = sp == std::string_view::npos ? std::string_view{} : first.substr(sp + 1);
+    std::string_view target =
+        sp == std::string_view::npos ? std::string_view{} : first.substr(sp + 1);
     const std::size_t q = target.find('?');
     r.Path = CText(target.substr(0, q));
     r.Query = q == std::string_view::npos ? std::string() : CText(target.substr(q + 1));
@@ -157,7 +158,8 @@ bool IsToken(std::string_view s)
 {
     if (s.empty()) return false;
     for (const char c : s)
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-'))
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '-'))
             return false;
     return true;
 }
@@ -166,12 +168,15 @@ bool IsToken(std::string_view s)
 void CheckMarkup(const std::string& where, const std::string& page)
 {
     static const char* const tags[] = {
-        "!DOCTYPE html>", "html", "/html>", "head>", "/head>", "meta ", "title>", "/title>",
-        "style>", "/style>", "body>", "/body>", "form ", "/form>", "div ", "/div>", "input ",
-        "select ", "/select>", "option ", "/option>", "textarea ", "/textarea>", "span ",
-        "/span>", "label ", "/label>", "a ", "/a>", "script>alert(", "/script>", "p>", "/p>",
-        "ul>", "/ul>", "li>", "/li>", "br>"};
-    for (std::size_t pos = page.find('<'); pos != std::string::npos; pos = page.find('<', pos + 1)) {
+        "!DOCTYPE html>", "html",    "/html>",   "head>",     "/head>",     "meta ",
+        "title>",         "/title>", "style>",   "/style>",   "body>",      "/body>",
+        "form ",          "/form>",  "div ",     "/div>",     "input ",     "select ",
+        "/select>",       "option ", "/option>", "textarea ", "/textarea>", "span ",
+        "/span>",         "label ",  "/label>",  "a ",        "/a>",        "script>alert(",
+        "/script>",       "p>",      "/p>",      "ul>",       "/ul>",       "li>",
+        "/li>",           "br>"};
+    for (std::size_t pos = page.find('<'); pos != std::string::npos;
+         pos = page.find('<', pos + 1)) {
         const std::string_view rest = std::string_view(page).substr(pos + 1);
         bool known = false;
         for (const char* tag : tags)
@@ -226,7 +231,8 @@ void CheckResponse(const std::string& where, const TModuleRequest& r, const TMod
         else if (!getLike)
             want = 405;
         else
-            want = BrowserSupported(brIE | brNetscape6, Header(r.Headers, "User-Agent")) ? 302 : 403;
+            want =
+                BrowserSupported(brIE | brNetscape6, Header(r.Headers, "User-Agent")) ? 302 : 403;
     } else if (path.size() > 6 && path.substr(0, 6) == "/EXEC/") {
         const std::string_view rest = path.substr(6);
         const std::size_t slash = rest.find('/');
@@ -257,17 +263,18 @@ void CheckResponse(const std::string& where, const TModuleRequest& r, const TMod
             Fail("redirect to a new session's first page", where, std::string(location),
                  "/EXEC/1/<32 hex digits>");
     }
-    if (c.Status == 200 || c.Status == 404 || c.Status == 403 || c.Status == 405 ||
-        c.Status == 415)
+    if (c.Status == 200 || c.Status == 404 || c.Status == 403 || c.Status == 405 || c.Status == 415)
         CheckMarkup(where, c.Body);
 
     const bool alert = c.Body.find("<script>alert(") != std::string::npos;
     if (alert != resync)
         Fail(resync ? "resynchronisation alert on a stale post" : "no alert", where,
-             c.Body.substr(c.Body.find("<script>") == std::string::npos ? 0 : c.Body.find("<script>"), 300),
+             c.Body.substr(
+                 c.Body.find("<script>") == std::string::npos ? 0 : c.Body.find("<script>"), 300),
              resync ? "the alert" : "no alert");
     if (ours && c.Status == 200) {
-        const std::string next = "action=\"/EXEC/" + std::to_string(click ? s.Page + 1 : s.Page) + "/" + s.ID + "\"";
+        const std::string next =
+            "action=\"/EXEC/" + std::to_string(click ? s.Page + 1 : s.Page) + "/" + s.ID + "\"";
         if (c.Body.find(next) == std::string::npos)
             Fail("page number of the next post", where, c.Body.substr(0, 400), next);
         if (click) ++s.Page;
@@ -300,7 +307,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         start.Headers.emplace_back("User-Agent", Firefox);
         const TModuleAnswer c = Send(start);
         const std::string_view location = Header(c.Headers, "Location");
-        if (c.Status != 302 || location.size() != 40) Fail("session start", "GET /", std::to_string(c.Status), "302");
+        if (c.Status != 302 || location.size() != 40)
+            Fail("session start", "GET /", std::to_string(c.Status), "302");
         session.ID.assign(location.substr(8));
     }
 

@@ -60,9 +60,15 @@ void TConnectionWatch::Working(TEntry* entry)
     entry->Armed = false;
 }
 
-void TConnectionWatch::Sending(TEntry* entry) { Arm(entry, FSendTime); }
+void TConnectionWatch::Sending(TEntry* entry)
+{
+    Arm(entry, FSendTime);
+}
 
-void TConnectionWatch::Waiting(TEntry* entry) { Arm(entry, FRequestTime); }
+void TConnectionWatch::Waiting(TEntry* entry)
+{
+    Arm(entry, FRequestTime);
+}
 
 void TConnectionWatch::Watch()
 {

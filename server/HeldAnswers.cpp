@@ -16,7 +16,7 @@ std::mutex HoldLock;
 std::condition_variable HoldReleased;
 uint64_t HoldGeneration = 0;  // counts the releases
 
-} // namespace
+}  // namespace
 
 bool WantsHeldAnswer(const TModuleRequest& request)
 {

@@ -27,9 +27,9 @@ namespace {
 // Limits of what one request may cost.
 // The page's largest real post (every field with what a visitor types) is
 // well under 1 KiB; a body has 64 times that and more.
-constexpr std::size_t MaxBodyBytes = 64u << 10;          // 64 KiB
-constexpr std::size_t ConnectionMemoryBytes = 64u << 10; // request line and headers
-constexpr unsigned ConnectionTimeoutSeconds = 30;          // of silence
+constexpr std::size_t MaxBodyBytes = 64u << 10;           // 64 KiB
+constexpr std::size_t ConnectionMemoryBytes = 64u << 10;  // request line and headers
+constexpr unsigned ConnectionTimeoutSeconds = 30;         // of silence
 constexpr unsigned WorkerCount = 48;
 constexpr unsigned HttpContentTooLarge = 413;
 // At a stop the answers already queued get this long to reach their clients.
@@ -48,7 +48,7 @@ MHD_Daemon* Daemon = nullptr;
 
 struct TRequest {
     MHD_Connection* Connection = nullptr;
-    TModuleRequest In;  // method, path, query, headers and body
+    TModuleRequest In;         // method, path, query, headers and body
     bool HeadersRead = false;  // the access handler has seen the headers
     bool TooLarge = false;
     std::size_t Discarded = 0;  // bytes of a too large body dropped so far
@@ -244,9 +244,9 @@ MHD_Result CountContentLength(void* cls, MHD_ValueKind, const char* key, const c
     return MHD_YES;
 }
 
-MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
-                         const char* method, const char* version, const char* uploadData,
-                         size_t* uploadDataSize, void** context)
+MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url, const char* method,
+                         const char* version, const char* uploadData, size_t* uploadDataSize,
+                         void** context)
 {
     (void)cls;
     (void)version;
@@ -266,8 +266,8 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
             return QueueText(connection, MHD_HTTP_BAD_REQUEST,
                              "Bad Request: more than one Content-Length");
         }
-        const char* length =
-            MHD_lookup_connection_value(connection, MHD_HEADER_KIND, MHD_HTTP_HEADER_CONTENT_LENGTH);
+        const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
+                                                         MHD_HTTP_HEADER_CONTENT_LENGTH);
         if (length) {
             unsigned long long n = 0;
             const char* end = length + std::strlen(length);
@@ -297,8 +297,7 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         *uploadDataSize = 0;
         return MHD_YES;
     }
-    if (r->TooLarge)
-        return QueueText(connection, HttpContentTooLarge, "Request body too large");
+    if (r->TooLarge) return QueueText(connection, HttpContentTooLarge, "Request body too large");
     if (!r->Dispatched) {
         {
             std::lock_guard<std::mutex> lock(InFlightLock);
@@ -362,7 +361,7 @@ void LogMhdError(void* cls, const char* format, va_list ap)
     // The library's diagnostics about single connections are not shown.
 }
 
-} // namespace
+}  // namespace
 
 bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc module)
 {
@@ -378,16 +377,13 @@ bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc m
                            MHD_USE_ERROR_LOG | (settings.Ipv6 ? MHD_USE_IPv6 : 0);
     sockaddr_storage address = settings.Address;
     Daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &AccessHandler, nullptr,
-        MHD_OPTION_SOCK_ADDR, reinterpret_cast<sockaddr*>(&address),
-        MHD_OPTION_CONNECTION_LIMIT, settings.MaxConnections,
+        flags, 0, nullptr, nullptr, &AccessHandler, nullptr, MHD_OPTION_SOCK_ADDR,
+        reinterpret_cast<sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT, settings.MaxConnections,
         MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.ConnectionsPerAddress,
-        MHD_OPTION_NOTIFY_CONNECTION, &NotifyConnection, nullptr,
-        MHD_OPTION_CONNECTION_TIMEOUT, ConnectionTimeoutSeconds,
-        MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemoryBytes,
-        MHD_OPTION_URI_LOG_CALLBACK, &RequestStarted, nullptr,
-        MHD_OPTION_NOTIFY_COMPLETED, &RequestCompleted, nullptr,
-        MHD_OPTION_EXTERNAL_LOGGER, &LogMhdError, nullptr,
+        MHD_OPTION_NOTIFY_CONNECTION, &NotifyConnection, nullptr, MHD_OPTION_CONNECTION_TIMEOUT,
+        ConnectionTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemoryBytes,
+        MHD_OPTION_URI_LOG_CALLBACK, &RequestStarted, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
+        &RequestCompleted, nullptr, MHD_OPTION_EXTERNAL_LOGGER, &LogMhdError, nullptr,
         MHD_OPTION_END);
     if (Daemon) return true;
     const int error = errno;

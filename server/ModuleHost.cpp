@@ -97,10 +97,10 @@ int TakeBody(TExtensionControlBlock* ecb, const void* data, size_t length)
     return 1;
 }
 
-} // namespace
+}  // namespace
 
-void CallModule(THttpExtensionProcProc module, const TModuleRequest& request,
-                TModuleAnswer& answer, const TAnswerHooks& hooks)
+void CallModule(THttpExtensionProcProc module, const TModuleRequest& request, TModuleAnswer& answer,
+                const TAnswerHooks& hooks)
 {
     std::vector<THttpHeaderField> headers;
     headers.reserve(request.Headers.size());
@@ -114,8 +114,8 @@ void CallModule(THttpExtensionProcProc module, const TModuleRequest& request,
     ecb.QueryString = request.Query.c_str();
     ecb.Headers = headers.data();
     ecb.HeaderCount = headers.size();
-    ecb.Body = request.Body.empty() ? nullptr
-                                    : reinterpret_cast<const uint8_t*>(request.Body.data());
+    ecb.Body =
+        request.Body.empty() ? nullptr : reinterpret_cast<const uint8_t*>(request.Body.data());
     ecb.BodyLength = request.Body.size();
     ecb.SendResponseHeaders = &TakeHeaders;
     ecb.WriteClient = &TakeBody;

@@ -74,8 +74,8 @@ struct TModuleAnswer {
     int Status = 0;
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string Body;
-    int HeaderCalls = 0;             // calls of SendResponseHeaders, refused ones too
-    bool WroteBeforeHeaders = false; // a WriteClient before the headers (refused)
+    int HeaderCalls = 0;              // calls of SendResponseHeaders, refused ones too
+    bool WroteBeforeHeaders = false;  // a WriteClient before the headers (refused)
     std::size_t NullHeaderFields = 0;
 
     // The value of the first header of this name (compared without case), ""
@@ -95,8 +95,8 @@ struct TAnswerHooks {
 // Hands request to the module's HttpExtensionProc through a control block in
 // memory and collects its answer in answer (which should be empty). The
 // control block's texts are request's; an empty body is handed as NULL.
-void CallModule(THttpExtensionProcProc module, const TModuleRequest& request,
-                TModuleAnswer& answer, const TAnswerHooks& hooks = {});
+void CallModule(THttpExtensionProcProc module, const TModuleRequest& request, TModuleAnswer& answer,
+                const TAnswerHooks& hooks = {});
 
 // The same, returning the answer.
 TModuleAnswer CallModule(THttpExtensionProcProc module, const TModuleRequest& request,

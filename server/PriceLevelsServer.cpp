@@ -42,7 +42,8 @@ unsigned ConnectionBound(unsigned wanted)
     if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
     const rlim_t needed = wanted + SpareFileDescriptors;
     if (limit.rlim_cur < needed) {
-        limit.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+        limit.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
         setrlimit(RLIMIT_NOFILE, &limit);
         getrlimit(RLIMIT_NOFILE, &limit);
     }
@@ -72,8 +73,8 @@ bool StartModule(const TServerOptions& options, TModuleHandle& module)
     case TModuleLoad::Loaded:
         break;
     case TModuleLoad::CannotOpen:
-        std::fprintf(stderr, "%s: cannot load the module %s: %s\n", ServerProgramName,
-                     path.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: cannot load the module %s: %s\n", ServerProgramName, path.c_str(),
+                     error.c_str());
         return false;
     case TModuleLoad::NoEntryPoints:
         std::fprintf(stderr, "%s: %s does not export the extension entry points\n",
@@ -110,7 +111,7 @@ THttpFrontSettings FrontSettings(const TServerOptions& options)
     return front;
 }
 
-} // namespace
+}  // namespace
 
 int main(int argc, char** argv)
 {

@@ -99,15 +99,16 @@ int ReadOptions(int argc, char** argv, TServerOptions& options, bool& help)
             options.ResponseMemoryMiB = static_cast<unsigned>(n);
         } else if (arg == "--request-timeout" || arg == "--send-timeout") {
             if (!next() || !ParseDouble(value.c_str(), x) || !(x > 0) || x > 1e6) {
-                std::fprintf(stderr, "%s: %s needs a positive number of seconds\n", ServerProgramName,
-                             std::string(arg).c_str());
+                std::fprintf(stderr, "%s: %s needs a positive number of seconds\n",
+                             ServerProgramName, std::string(arg).c_str());
                 return 2;
             }
             (arg == "--request-timeout" ? options.RequestTimeoutSeconds
                                         : options.SendTimeoutSeconds) = x;
         } else if (arg == "--max-sessions") {
             if (!next() || !ParseInt(value.c_str(), 1, INT32_MAX, n)) {
-                std::fprintf(stderr, "%s: --max-sessions needs a positive number\n", ServerProgramName);
+                std::fprintf(stderr, "%s: --max-sessions needs a positive number\n",
+                             ServerProgramName);
                 return 2;
             }
             options.MaxSessions = static_cast<int32_t>(n);
@@ -150,32 +151,33 @@ int ReadAddress(TServerOptions& options)
     return 0;
 }
 
-} // namespace
+}  // namespace
 
 void ServerUsage(FILE* to)
 {
-    std::fprintf(to,
-                 "Usage: %s [--port N] [--bind ADDRESS] [--session-timeout MINUTES] "
-                 "[--max-sessions N] [--session-memory MIB]\n"
-                 "       [--max-connections N] [--connections-per-address N] "
-                 "[--request-timeout SECONDS]\n"
-                 "       [--send-timeout SECONDS] [--response-memory MIB]\n"
-                 "  --port N                   TCP port to listen on (default 8080; 0 picks a free one)\n"
-                 "  --bind ADDRESS             IPv4 or IPv6 address to listen on (default 127.0.0.1)\n"
-                 "  --session-timeout MINUTES  idle minutes after which a session ends (default 10)\n"
-                 "  --max-sessions N           most sessions open at once (default 5000)\n"
-                 "  --session-memory MIB       MiB of memory all sessions may hold (default 512)\n"
-                 "  --max-connections N        most connections open at once (default 1024)\n"
-                 "  --connections-per-address N\n"
-                 "                             most connections open at once from one client\n"
-                 "                             address (default 64)\n"
-                 "  --request-timeout SECONDS  time a connection has for one whole request, from its\n"
-                 "                             opening or its previous answer (default 30)\n"
-                 "  --send-timeout SECONDS     time a client has to take an answer (default 60)\n"
-                 "  --response-memory MIB      memory of answers not yet taken by their clients, beyond\n"
-                 "                             which requests are refused with 503; the clients of one\n"
-                 "                             address may hold an eighth of it (default 64)\n",
-                 ServerProgramName);
+    std::fprintf(
+        to,
+        "Usage: %s [--port N] [--bind ADDRESS] [--session-timeout MINUTES] "
+        "[--max-sessions N] [--session-memory MIB]\n"
+        "       [--max-connections N] [--connections-per-address N] "
+        "[--request-timeout SECONDS]\n"
+        "       [--send-timeout SECONDS] [--response-memory MIB]\n"
+        "  --port N                   TCP port to listen on (default 8080; 0 picks a free one)\n"
+        "  --bind ADDRESS             IPv4 or IPv6 address to listen on (default 127.0.0.1)\n"
+        "  --session-timeout MINUTES  idle minutes after which a session ends (default 10)\n"
+        "  --max-sessions N           most sessions open at once (default 5000)\n"
+        "  --session-memory MIB       MiB of memory all sessions may hold (default 512)\n"
+        "  --max-connections N        most connections open at once (default 1024)\n"
+        "  --connections-per-address N\n"
+        "                             most connections open at once from one client\n"
+        "                             address (default 64)\n"
+        "  --request-timeout SECONDS  time a connection has for one whole request, from its\n"
+        "                             opening or its previous answer (default 30)\n"
+        "  --send-timeout SECONDS     time a client has to take an answer (default 60)\n"
+        "  --response-memory MIB      memory of answers not yet taken by their clients, beyond\n"
+        "                             which requests are refused with 503; the clients of one\n"
+        "                             address may hold an eighth of it (default 64)\n",
+        ServerProgramName);
 }
 
 int ReadServerOptions(int argc, char** argv, TServerOptions& options, bool& help)

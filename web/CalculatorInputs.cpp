@@ -8,8 +8,7 @@
 int32_t ReadIntegerText(std::string_view text, int32_t defaultValue)
 {
     std::size_t i = 0;
-    while (i < text.size() && text[i] == ' ')
-        ++i;
+    while (i < text.size() && text[i] == ' ') ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
         negative = text[i] == '-';
@@ -24,8 +23,7 @@ int32_t ReadIntegerText(std::string_view text, int32_t defaultValue)
         base = 16;
         i += 2;
     }
-    if (i == text.size())
-        return defaultValue;
+    if (i == text.size()) return defaultValue;
 
     // Magnitude limit: 2^31 - 1, or 2^31 for a negative value.
     const int64_t limit = negative ? 2147483648LL : 2147483647LL;
@@ -42,8 +40,7 @@ int32_t ReadIntegerText(std::string_view text, int32_t defaultValue)
         else
             return defaultValue;
         magnitude = magnitude * base + digit;
-        if (magnitude > limit)
-            return defaultValue;
+        if (magnitude > limit) return defaultValue;
     }
     return static_cast<int32_t>(negative ? -magnitude : magnitude);
 }
@@ -51,8 +48,7 @@ int32_t ReadIntegerText(std::string_view text, int32_t defaultValue)
 double ReadHoursText(std::string_view text, double defaultHours)
 {
     std::string t = ReplaceFirst(":", ".", RemoveChar(text, ' '));
-    if (t.size() > ShortStrMax)
-        t.resize(ShortStrMax);
+    if (t.size() > ShortStrMax) t.resize(ShortStrMax);
     double hours;
     ParseReal(t, hours, defaultHours);
     return hours;
@@ -66,8 +62,7 @@ double ReadLocalTime(std::string_view text, int32_t amPmIndex)
 double ReadTimeZone(const TIWEdit& Edit, const TIWComboBox& Combo)
 {
     double zone = ReadHoursText(Edit.Text, 0.0);
-    if (Combo.ItemIndex == 1)
-        zone = -zone;
+    if (Combo.ItemIndex == 1) zone = -zone;
     return zone;
 }
 

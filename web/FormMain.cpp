@@ -40,7 +40,7 @@ namespace {
 
 constexpr TIWColor BannerBlue = RGBColor(0, 0, 160);
 
-} // namespace
+}  // namespace
 
 TformMain::TformMain(TObject* owner)
     : TIWAppForm(owner),
@@ -146,11 +146,11 @@ TformMain::TformMain(TObject* owner)
     IWLabel1.Font.Color = clBlue;
     IWLabel1.Font.Bold = false;
 
-    Controls = {&IWEdit2, &IWComboBox1, &IWEdit3, &IWEdit4, &IWButton1,
-                &IWComboBox8, &IWEdit7, &IWComboBox14, &IWEdit1, &IWMemo1,
-                &IWEdit5, &IWCheckBox1, &IWCheckBox2, &IWComboBox2, &IWComboBox3,
-                &IWRectangle2, &IWURL1, &IWRectangle1, &IWLabel3, &IWLabel6,
-                &IWLabel4, &IWLabel7, &IWLabel5, &IWLabel9, &IWLabel2, &IWLabel1};
+    Controls = {&IWEdit2,     &IWComboBox1,  &IWEdit3,     &IWEdit4,      &IWButton1, &IWComboBox8,
+                &IWEdit7,     &IWComboBox14, &IWEdit1,     &IWMemo1,      &IWEdit5,   &IWCheckBox1,
+                &IWCheckBox2, &IWComboBox2,  &IWComboBox3, &IWRectangle2, &IWURL1,    &IWRectangle1,
+                &IWLabel3,    &IWLabel6,     &IWLabel4,    &IWLabel7,     &IWLabel5,  &IWLabel9,
+                &IWLabel2,    &IWLabel1};
 }
 
 TformMain::~TformMain()

@@ -37,8 +37,7 @@ extern const char* const OperatorLinkCaption;
 extern const char* const OperatorLinkURL;
 
 // Page title.
-inline constexpr const char* FormMainTitle =
-    "Possible support/resistance levels calculator";
+inline constexpr const char* FormMainTitle = "Possible support/resistance levels calculator";
 
 class TformMain : public TIWAppForm {
 public:
@@ -48,25 +47,25 @@ public:
     ~TformMain() override;
 
     // Controls, in the order of their tab stops.
-    TIWEdit IWEdit2;          // day
-    TIWComboBox IWComboBox1;  // month, item 0 = "Jan"
-    TIWEdit IWEdit3;          // local time H:MM
-    TIWEdit IWEdit4;          // year
-    TIWButton IWButton1;      // "Calculate!"
-    TIWComboBox IWComboBox8;  // "AM", "PM"
-    TIWEdit IWEdit7;          // time-zone offset, hours
-    TIWComboBox IWComboBox14; // "E", "W"
-    TIWEdit IWEdit1;          // price
-    TIWMemo IWMemo1;          // report lines
-    TIWEdit IWEdit5;          // range
-    TIWCheckBox IWCheckBox1;  // "Helio"
-    TIWCheckBox IWCheckBox2;  // "Declination"
-    TIWComboBox IWComboBox2;  // single points only / single points + pairs
-    TIWComboBox IWComboBox3;  // sort by accuracy / by value
+    TIWEdit IWEdit2;           // day
+    TIWComboBox IWComboBox1;   // month, item 0 = "Jan"
+    TIWEdit IWEdit3;           // local time H:MM
+    TIWEdit IWEdit4;           // year
+    TIWButton IWButton1;       // "Calculate!"
+    TIWComboBox IWComboBox8;   // "AM", "PM"
+    TIWEdit IWEdit7;           // time-zone offset, hours
+    TIWComboBox IWComboBox14;  // "E", "W"
+    TIWEdit IWEdit1;           // price
+    TIWMemo IWMemo1;           // report lines
+    TIWEdit IWEdit5;           // range
+    TIWCheckBox IWCheckBox1;   // "Helio"
+    TIWCheckBox IWCheckBox2;   // "Declination"
+    TIWComboBox IWComboBox2;   // single points only / single points + pairs
+    TIWComboBox IWComboBox3;   // sort by accuracy / by value
     // Controls without a tab stop.
-    TIWRectangle IWRectangle2; // banner
-    TIWURL IWURL1;             // operator's link
-    TIWRectangle IWRectangle1; // page heading
+    TIWRectangle IWRectangle2;  // banner
+    TIWURL IWURL1;              // operator's link
+    TIWRectangle IWRectangle1;  // page heading
     TIWLabel IWLabel3;
     TIWLabel IWLabel6;
     TIWLabel IWLabel4;

@@ -10,8 +10,8 @@
 #include "chart/Metrics.h"
 #include "foundation/Executable.h"
 #include "web/FormMain.h"
-#include "web/framework/IsapiApp.h"
 #include "web/ServerController.h"
+#include "web/framework/IsapiApp.h"
 
 void LibraryMain()
 {

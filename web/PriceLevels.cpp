@@ -50,8 +50,7 @@ struct TScaleWindow {
 
     bool Keeps(double e) const
     {
-        if (Quick && std::fabs(Centre - e) > Reach)
-            return false;
+        if (Quick && std::fabs(Centre - e) > Reach) return false;
         return ScaledRange >= std::fabs(ScaledPrice - e);
     }
 };
@@ -63,8 +62,7 @@ void FindPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
 {
     analysed = 0;
     const int32_t mode = query.CombinationMode;
-    if (mode != 0 && mode != 1)
-        return;  // no combination allowed, nothing analysed
+    if (mode != 0 && mode != 1) return;  // no combination allowed, nothing analysed
     const bool listed = query.SortKey == 0 || query.SortKey == 1;
     const bool byAccuracy = query.SortKey == 0;
 
@@ -96,31 +94,27 @@ void FindPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
             for (std::size_t kk = 0; kk < pass.PointCount; ++kk) {
                 const uint8_t k = pass.Points[kk];
                 const bool single = j == k;
-                if (mode == 0 && !single)
-                    continue;
+                if (mode == 0 && !single) continue;
                 // Of two points only the order whose first value is not below
                 // the second is analysed; a value that is not a number is
                 // never analysed.
-                if (!(v[j] - v[k] >= 0.0))
-                    continue;
+                if (!(v[j] - v[k] >= 0.0)) continue;
                 for (int32_t h : HarmonicMultipliers) {
                     // Degree value, stored as a double. A single point keeps
                     // its sign; a difference is not reduced to 180 degrees.
-                    const double e = single
-                        ? static_cast<double>(static_cast<long double>(v[j]) * h)
-                        : static_cast<double>(
-                              std::fabs(static_cast<long double>(v[j]) - v[k]) * h);
+                    const double e =
+                        single ? static_cast<double>(static_cast<long double>(v[j]) * h)
+                               : static_cast<double>(
+                                     std::fabs(static_cast<long double>(v[j]) - v[k]) * h);
                     analysed += static_cast<int32_t>(PriceScales.size());
-                    if (!listed)
-                        continue;
+                    if (!listed) continue;
                     for (std::size_t sc = 0; sc < PriceScales.size(); ++sc) {
                         const TScaleWindow& w = windows[sc];
-                        if (!w.Keeps(e))
-                            continue;
+                        if (!w.Keeps(e)) continue;
                         const long double level = e / w.Divisor;
                         const double key = byAccuracy
-                            ? static_cast<double>(std::fabs(price - level))
-                            : static_cast<double>(level);
+                                               ? static_cast<double>(std::fabs(price - level))
+                                               : static_cast<double>(level);
                         levels.push_back({pass.Kind, j, k, static_cast<uint8_t>(sc), h,
                                           static_cast<double>(level), key});
                     }
@@ -155,8 +149,7 @@ std::string PriceLevelLine(const TPriceLevel& level)
     AppendLevelText(line, level.Level);
     line += '$';
     std::size_t start = 0;
-    while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32)
-        ++start;
+    while (start < line.size() && static_cast<unsigned char>(line[start]) <= 32) ++start;
     line.erase(0, start);
     return line;
 }
@@ -170,8 +163,8 @@ void CollectPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
         list.Add(PriceLevelLine(level), 0, level.Key, 0, nullptr);
 }
 
-void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
-                       TIWLines& lines, int32_t& analysed)
+void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query, TIWLines& lines,
+                       int32_t& analysed)
 {
     lines.Clear();
     TCorvDoubleAndStringList list;
@@ -203,6 +196,5 @@ void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
         for (const std::string& line : header) lines.Add(line);
         for (int32_t i = 0; i < count; ++i) lines.Add(list.Items(i).Text);
     }
-    if (lines.Empty())
-        lines.Add(NoFitsText);
+    if (lines.Empty()) lines.Add(NoFitsText);
 }

@@ -45,17 +45,15 @@ inline constexpr std::array<TPriceScale, 6> PriceScales{{
 }};
 
 // Harmonic multipliers of the degree values, in the order tried.
-inline constexpr std::array<int32_t, 11> HarmonicMultipliers{
-    1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 24};
+inline constexpr std::array<int32_t, 11> HarmonicMultipliers{1, 2, 3, 4, 5, 6, 7, 8, 9, 12, 24};
 
 // Points of the three passes, in ascending point number: geocentric
 // longitudes (always), heliocentric longitudes ("Helio"), declinations
 // ("Declination").
-inline constexpr std::array<uint8_t, 14> GeoLevelPoints{
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 17, 30, 32};
+inline constexpr std::array<uint8_t, 14> GeoLevelPoints{0, 1, 2, 3,  4,  5,  6,
+                                                        7, 8, 9, 15, 17, 30, 32};
 inline constexpr std::array<uint8_t, 8> HelioLevelPoints{2, 3, 4, 5, 6, 7, 8, 9};
-inline constexpr std::array<uint8_t, 10> DeclinationLevelPoints{
-    0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+inline constexpr std::array<uint8_t, 10> DeclinationLevelPoints{0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
 
 // Texts of the report.
 inline constexpr std::string_view HelioSuffix = " helio";
@@ -113,5 +111,5 @@ void CollectPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
 // under the three header lines (window, moment of the chart, counts), or the
 // single line NoFitsText when none is kept.
 // Returned: lines (replaced), analysed (as CollectPriceLevels).
-void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
-                       TIWLines& lines, int32_t& analysed);
+void SearchPriceLevels(const TChartRecord& chart, const TLevelQuery& query, TIWLines& lines,
+                       int32_t& analysed);

@@ -17,8 +17,8 @@ TCorvDoubleAndStringList::~TCorvDoubleAndStringList()
     Clear();
 }
 
-void TCorvDoubleAndStringList::Add(std::string Text, int32_t Tag1, double Key,
-                                   int32_t Tag2, std::unique_ptr<TObject> Data)
+void TCorvDoubleAndStringList::Add(std::string Text, int32_t Tag1, double Key, int32_t Tag2,
+                                   std::unique_ptr<TObject> Data)
 {
     auto item = std::make_unique<TDoubleAndString>();
     item->Text = std::move(Text);
@@ -38,8 +38,7 @@ int32_t TCorvDoubleAndStringList::Count() const
 TDoubleAndString& TCorvDoubleAndStringList::Items(int32_t Index)
 {
     if (Index < 0 || static_cast<std::size_t>(Index) >= FList.size())
-        throw std::out_of_range("result list index out of bounds: " +
-                                std::to_string(Index));
+        throw std::out_of_range("result list index out of bounds: " + std::to_string(Index));
     return *FList[static_cast<std::size_t>(Index)];
 }
 
@@ -66,16 +65,21 @@ struct TKeyedItem {
     TDoubleAndString* Item;
 };
 
-bool KeyBelow(const TKeyedItem& a, const TKeyedItem& b) { return a.Key < b.Key; }
-bool KeyAbove(const TKeyedItem& a, const TKeyedItem& b) { return a.Key > b.Key; }
+bool KeyBelow(const TKeyedItem& a, const TKeyedItem& b)
+{
+    return a.Key < b.Key;
+}
+bool KeyAbove(const TKeyedItem& a, const TKeyedItem& b)
+{
+    return a.Key > b.Key;
+}
 
 }  // namespace
 
 void TCorvDoubleAndStringList::Sort(uint8_t Direction, TProgressIndicator* Progress)
 {
     const std::size_t n = FList.size();
-    if (n == 0 || (Direction != 255 && Direction != 1))
-        return;
+    if (n == 0 || (Direction != 255 && Direction != 1)) return;
 
     // The exchange sort makes n passes over adjacent pairs. With n passes a
     // run of ordered keys always ends fully sorted, equal keys never being
@@ -92,16 +96,13 @@ void TCorvDoubleAndStringList::Sort(uint8_t Direction, TProgressIndicator* Progr
     keyed.reserve(n);
     if (Direction == 255) {
         for (TDoubleAndString* item : FList)
-            if (!std::isnan(item->Key))
-                keyed.push_back({item->Key, item});
+            if (!std::isnan(item->Key)) keyed.push_back({item->Key, item});
         std::stable_sort(keyed.begin(), keyed.end(), KeyBelow);
         std::size_t next = 0;
         for (TDoubleAndString*& slot : FList)
-            if (!std::isnan(slot->Key))
-                slot = keyed[next++].Item;
+            if (!std::isnan(slot->Key)) slot = keyed[next++].Item;
     } else {
-        for (TDoubleAndString* item : FList)
-            keyed.push_back({item->Key, item});
+        for (TDoubleAndString* item : FList) keyed.push_back({item->Key, item});
         std::size_t runStart = 0;
         for (std::size_t i = 0; i <= n; ++i) {
             if (i == n || std::isnan(keyed[i].Key)) {
@@ -110,8 +111,7 @@ void TCorvDoubleAndStringList::Sort(uint8_t Direction, TProgressIndicator* Progr
                 runStart = i + 1;
             }
         }
-        for (std::size_t i = 0; i < n; ++i)
-            FList[i] = keyed[i].Item;
+        for (std::size_t i = 0; i < n; ++i) FList[i] = keyed[i].Item;
     }
 
     if (Progress != nullptr) {

@@ -28,11 +28,11 @@ public:
     TDoubleAndString();
     ~TDoubleAndString() override;
 
-    std::string Text;              // the line text
-    double Key = 0.0;              // the sort key
-    int32_t Tag1 = 0;              // caller's value
-    int32_t Tag2 = 0;              // caller's value
-    std::unique_ptr<TObject> Data; // owned object, or none
+    std::string Text;               // the line text
+    double Key = 0.0;               // the sort key
+    int32_t Tag1 = 0;               // caller's value
+    int32_t Tag2 = 0;               // caller's value
+    std::unique_ptr<TObject> Data;  // owned object, or none
 };
 
 // Owning list of TDoubleAndString items in insertion or sorted order.

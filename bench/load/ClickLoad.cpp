@@ -19,8 +19,8 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/socket.h>
 #include <strings.h>
+#include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -194,8 +194,8 @@ std::string ClickBody(const std::string& range, int day)
 {
     return "IWEdit2=" + std::to_string(day) +
            "&IWComboBox1=11&IWEdit3=9%3A30&IWEdit4=2026&IWComboBox8=0&IWEdit7=5"
-           "&IWComboBox14=1&IWEdit1=1000&IWEdit5=" + range +
-           "&IWCheckBox1=on&IWComboBox2=1&IWComboBox3=1&IWButton1=Calculate%21";
+           "&IWComboBox14=1&IWEdit1=1000&IWEdit5=" +
+           range + "&IWCheckBox1=on&IWComboBox2=1&IWComboBox3=1&IWButton1=Calculate%21";
 }
 
 struct TResults {
@@ -224,8 +224,8 @@ void RunClient(const TOptions& options, int index, TClock::time_point start,
     int day = index;
     while (!action.empty() && TClock::now() < stop) {
         const TClock::time_point sent = TClock::now();
-        const bool answered = connection.Exchange("POST", action, ClickBody(options.Range, 1 + day % 28),
-                                                  status, location, page);
+        const bool answered = connection.Exchange(
+            "POST", action, ClickBody(options.Range, 1 + day % 28), status, location, page);
         if (answered && status == 503) {
             // Refused at the limit of requests at once: the same click again, a little later.
             ++refusals;
@@ -241,7 +241,8 @@ void RunClient(const TOptions& options, int index, TClock::time_point start,
         }
         action = next;
         if (sent >= start)
-            latencies.push_back(std::chrono::duration<double, std::milli>(TClock::now() - sent).count());
+            latencies.push_back(
+                std::chrono::duration<double, std::milli>(TClock::now() - sent).count());
     }
     if (action.empty()) ++failures;
     std::lock_guard<std::mutex> hold(results.Lock);
@@ -265,14 +266,15 @@ bool Loopback(const std::string& address)
 
 int Usage()
 {
-    std::fprintf(stderr,
-                 "Usage: pricelevels_clickload --port N [--clients N] [--seconds S] [--range TEXT] "
-                 "[--address A]\n"
-                 "  --port N      the server's port on the address (required)\n"
-                 "  --clients N   kept-alive clients, one session each (default 64, at most 1024)\n"
-                 "  --seconds S   measured time after one second of warm-up (default 10, at most 600)\n"
-                 "  --range TEXT  the range field of every click (default 2; x lists every level)\n"
-                 "  --address A   an address of 127.0.0.0/8 (default 127.0.0.1)\n");
+    std::fprintf(
+        stderr,
+        "Usage: pricelevels_clickload --port N [--clients N] [--seconds S] [--range TEXT] "
+        "[--address A]\n"
+        "  --port N      the server's port on the address (required)\n"
+        "  --clients N   kept-alive clients, one session each (default 64, at most 1024)\n"
+        "  --seconds S   measured time after one second of warm-up (default 10, at most 600)\n"
+        "  --range TEXT  the range field of every click (default 2; x lists every level)\n"
+        "  --address A   an address of 127.0.0.0/8 (default 127.0.0.1)\n");
     return 2;
 }
 
@@ -293,18 +295,24 @@ int main(int argc, char** argv)
         if (i + 1 >= argc) return Usage();
         const char* value = argv[++i];
         double x = 0;
-        if (arg == "--port" && ParseNumber(value, 1, 65535, x)) options.Port = static_cast<int>(x);
-        else if (arg == "--clients" && ParseNumber(value, 1, 1024, x)) options.Clients = static_cast<int>(x);
-        else if (arg == "--seconds" && ParseNumber(value, 0.1, 600, x)) options.Seconds = x;
-        else if (arg == "--range") options.Range = value;
-        else if (arg == "--address" && Loopback(value)) options.Address = value;
-        else return Usage();
+        if (arg == "--port" && ParseNumber(value, 1, 65535, x))
+            options.Port = static_cast<int>(x);
+        else if (arg == "--clients" && ParseNumber(value, 1, 1024, x))
+            options.Clients = static_cast<int>(x);
+        else if (arg == "--seconds" && ParseNumber(value, 0.1, 600, x))
+            options.Seconds = x;
+        else if (arg == "--range")
+            options.Range = value;
+        else if (arg == "--address" && Loopback(value))
+            options.Address = value;
+        else
+            return Usage();
     }
     if (options.Port == 0) return Usage();
 
     const TClock::time_point start = TClock::now() + std::chrono::seconds(1);
-    const TClock::time_point stop =
-        start + std::chrono::duration_cast<TClock::duration>(std::chrono::duration<double>(options.Seconds));
+    const TClock::time_point stop = start + std::chrono::duration_cast<TClock::duration>(
+                                                std::chrono::duration<double>(options.Seconds));
     TResults results;
     std::vector<std::thread> clients;
     for (int i = 0; i < options.Clients; ++i)
@@ -313,8 +321,8 @@ int main(int argc, char** argv)
 
     std::vector<double>& l = results.LatenciesMs;
     std::sort(l.begin(), l.end());
-    std::printf("clients %d  seconds %.1f  clicks %zu  refused %ld  failures %ld\n", options.Clients,
-                options.Seconds, l.size(), results.Refusals, results.Failures);
+    std::printf("clients %d  seconds %.1f  clicks %zu  refused %ld  failures %ld\n",
+                options.Clients, options.Seconds, l.size(), results.Refusals, results.Failures);
     std::printf("clicks/s %.0f  latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n",
                 static_cast<double>(l.size()) / options.Seconds, Quantile(l, 0.50),
                 Quantile(l, 0.90), Quantile(l, 0.99), l.empty() ? 0.0 : l.back());

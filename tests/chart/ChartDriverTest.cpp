@@ -18,14 +18,19 @@ namespace {
 
 using ChartDriverTest = EngineTest;
 
-bool Known(double v) { return v != NotComputed; }
+bool Known(double v)
+{
+    return v != NotComputed;
+}
 
 // Chart time of 2026 December 19, 9:30 local time in the zone 5 hours east.
-double LocalMomentT() {
+double LocalMomentT()
+{
     return CalendarToT(2026, 12, 19, DmsToDeg(9.30)) - DmsToDeg(5.0) * OneDayInCenturies / 24.0;
 }
 
-TEST_F(ChartDriverTest, SpeedModeZeroLeavesTheLaterMomentEmpty) {
+TEST_F(ChartDriverTest, SpeedModeZeroLeavesTheLaterMomentEmpty)
+{
     TChartRecord r = MakeRecord(2026, 12, 19, 9.30, 5.0, CalculatorPoints());
     ComputeChart(r, 0, 0);
     EXPECT_EQ(r.T, LocalMomentT());
@@ -38,7 +43,8 @@ TEST_F(ChartDriverTest, SpeedModeZeroLeavesTheLaterMomentEmpty) {
     for (int i = 0; i <= 9; ++i) EXPECT_TRUE(Known(r.Phase[i])) << i;
 }
 
-TEST_F(ChartDriverTest, SpeedModeOneKeepsTheFirstPassAndDerivesSpeeds) {
+TEST_F(ChartDriverTest, SpeedModeOneKeepsTheFirstPassAndDerivesSpeeds)
+{
     TChartRecord r = MakeRecord(2026, 12, 19, 9.30, 5.0, CalculatorPoints());
     ComputeChart(r, 0, 1);
     const double T = LocalMomentT();
@@ -56,8 +62,8 @@ TEST_F(ChartDriverTest, SpeedModeOneKeepsTheFirstPassAndDerivesSpeeds) {
     }
     for (int i = 0; i < BodyCount; ++i) {
         EXPECT_EQ(r.PhaseNext[i], later.Phase[i]);
-        EXPECT_EQ(r.Speed[i], SignedArc(r.Longitude[i], later.Longitude[i]) *
-                                  OneDayInCenturies / SpeedStep);
+        EXPECT_EQ(r.Speed[i],
+                  SignedArc(r.Longitude[i], later.Longitude[i]) * OneDayInCenturies / SpeedStep);
     }
     EXPECT_GT(r.Speed[cpSun], 0.95);
     EXPECT_LT(r.Speed[cpSun], 1.05);
@@ -65,7 +71,8 @@ TEST_F(ChartDriverTest, SpeedModeOneKeepsTheFirstPassAndDerivesSpeeds) {
     EXPECT_LT(r.Speed[cpMoon], 16.0);
 }
 
-TEST_F(ChartDriverTest, RetrogradePlanetHasNegativeSpeed) {
+TEST_F(ChartDriverTest, RetrogradePlanetHasNegativeSpeed)
+{
     // Mars was retrograde in January 2025; Mercury in April 2024.
     TChartRecord mars = MakeRecord(2025, 1, 15, 0.0, 0.0, {cpMars});
     ComputeChart(mars, 0, 1);
@@ -77,7 +84,8 @@ TEST_F(ChartDriverTest, RetrogradePlanetHasNegativeSpeed) {
     EXPECT_EQ(mars.Speed[cpJupiter], NotComputed);
 }
 
-TEST_F(ChartDriverTest, SpeedAcrossZeroDegrees) {
+TEST_F(ChartDriverTest, SpeedAcrossZeroDegrees)
+{
     // Find the Moon's passage through 0 degrees in January 2026 by bisection
     // and start the chart 20 seconds before it.
     auto moonLon = [](double T) {
@@ -105,7 +113,8 @@ TEST_F(ChartDriverTest, SpeedAcrossZeroDegrees) {
     EXPECT_LT(r.Speed[cpMoon], 16.0);
 }
 
-TEST_F(ChartDriverTest, TimeModeOneEndsAtTheMomentOfT) {
+TEST_F(ChartDriverTest, TimeModeOneEndsAtTheMomentOfT)
+{
     TChartRecord r = MakeRecord(0, 0, 0, 0.0, 5.30, {cpSun});
     const double T0 = CalendarToT(2026, 12, 19, 4.0);
     r.T = T0;
@@ -118,7 +127,8 @@ TEST_F(ChartDriverTest, TimeModeOneEndsAtTheMomentOfT) {
     EXPECT_TRUE(Known(r.LongitudeNext[cpSun]));
 }
 
-TEST_F(ChartDriverTest, OtherModesTouchNothing) {
+TEST_F(ChartDriverTest, OtherModesTouchNothing)
+{
     TChartRecord r = MakeRecord(2026, 12, 19, 9.30, 5.0, CalculatorPoints());
     r.T = 0.25;
     const TChartRecord before = r;
@@ -132,7 +142,8 @@ TEST_F(ChartDriverTest, OtherModesTouchNothing) {
     EXPECT_EQ(r.Moment.LocalTime, 9.30);
 }
 
-TEST_F(ChartDriverTest, DaySystemsTakeTheirMomentFromTheRecord) {
+TEST_F(ChartDriverTest, DaySystemsTakeTheirMomentFromTheRecord)
+{
     for (uint8_t system : {uint8_t{8}, uint8_t{9}}) {
         HouseSystem = system;
         TChartRecord r = MakeRecord(2026, 12, 19, 9.30, 0.0, {cpAsc});
@@ -149,7 +160,8 @@ TEST_F(ChartDriverTest, DaySystemsTakeTheirMomentFromTheRecord) {
     EXPECT_GT(std::fabs(r.LongitudeNext[cpAsc] - r.Longitude[cpAsc]), 1e-3);
 }
 
-TEST_F(ChartDriverTest, ResultDoesNotDependOnEarlierContents) {
+TEST_F(ChartDriverTest, ResultDoesNotDependOnEarlierContents)
+{
     TChartRecord a = MakeRecord(2026, 12, 19, 9.30, 5.0, CalculatorPoints());
     TChartRecord b = a;
     ComputeChart(a, 0, 1);
@@ -164,7 +176,8 @@ TEST_F(ChartDriverTest, ResultDoesNotDependOnEarlierContents) {
 
 // Computes the calculator's chart of one moment under the engine lock, as a
 // request does.
-TChartRecord LockedChart(int day) {
+TChartRecord LockedChart(int day)
+{
     TChartRecord r = MakeRecord(2026, 12, day, 9.30, 5.0, CalculatorPoints());
     TChartBusyLock lock;
     HouseSystem = 0;
@@ -173,20 +186,26 @@ TChartRecord LockedChart(int day) {
     return r;
 }
 
-TEST(ChartDriverThreads, ConcurrentChartsEqualTheirSoloResults) {
+TEST(ChartDriverThreads, ConcurrentChartsEqualTheirSoloResults)
+{
     const TEngineSettingsGuard settings;
     const TChartRecord soloA = LockedChart(3);
     const TChartRecord soloB = LockedChart(24);
     std::vector<TChartRecord> a(6), b(6);
-    std::thread ta([&] { for (auto& r : a) r = LockedChart(3); });
-    std::thread tb([&] { for (auto& r : b) r = LockedChart(24); });
+    std::thread ta([&] {
+        for (auto& r : a) r = LockedChart(3);
+    });
+    std::thread tb([&] {
+        for (auto& r : b) r = LockedChart(24);
+    });
     ta.join();
     tb.join();
     for (const auto& r : a) EXPECT_TRUE(SameBits(r, soloA));
     for (const auto& r : b) EXPECT_TRUE(SameBits(r, soloB));
 }
 
-TEST(ChartDriverLock, IsFreeAfterStartUpAndAfterAFailure) {
+TEST(ChartDriverLock, IsFreeAfterStartUpAndAfterAFailure)
+{
     InitChartModule();
     ASSERT_TRUE(ChartBusy.try_lock());
     ChartBusy.unlock();

@@ -18,17 +18,21 @@ namespace {
 using ChartPointsTest = EngineTest;
 
 // One pass at 2026 December 19, 9:30 UT, at the place given.
-TChartRecord Pass(std::initializer_list<int> points, double latitude = 0.0,
-                  double longitude = 0.0) {
+TChartRecord Pass(std::initializer_list<int> points, double latitude = 0.0, double longitude = 0.0)
+{
     TChartRecord r = MakeRecord(2026, 12, 19, 9.30, 0.0, points, latitude, longitude);
     r.T = ChartUT(r.Moment);
     CalcChartPoints(r);
     return r;
 }
 
-bool Known(double v) { return v != NotComputed; }
+bool Known(double v)
+{
+    return v != NotComputed;
+}
 
-TEST_F(ChartPointsTest, SunAloneComputesTheAlwaysPointsOnly) {
+TEST_F(ChartPointsTest, SunAloneComputesTheAlwaysPointsOnly)
+{
     const TChartRecord r = Pass({cpSun});
     for (int i : {cpSun, cpMoon, cpNorthNode, cpSouthNode, cpWhiteMoon, cpBlackMoon})
         EXPECT_TRUE(Known(r.Longitude[i])) << PointNames[i];
@@ -53,7 +57,8 @@ TEST_F(ChartPointsTest, SunAloneComputesTheAlwaysPointsOnly) {
     EXPECT_NEAR(r.Phase[cpMoon], ModReal(360, r.Longitude[cpMoon] - r.Longitude[cpSun]), 1e-9);
 }
 
-TEST_F(ChartPointsTest, NeverComputedPointsAreSwitchedOffForGood) {
+TEST_F(ChartPointsTest, NeverComputedPointsAreSwitchedOffForGood)
+{
     const TChartRecord r = Pass({cpSun, cpChiron, cpCeres, cpJuno, cpPallas, cpVesta});
     for (int i = cpChiron; i <= cpVesta; ++i) {
         EXPECT_EQ(r.PointOn[i], 0) << PointNames[i];
@@ -64,7 +69,8 @@ TEST_F(ChartPointsTest, NeverComputedPointsAreSwitchedOffForGood) {
     EXPECT_EQ(r.PointOn[cpSun], 1);
 }
 
-TEST_F(ChartPointsTest, NodeSwitchPullsInEveryBodyForOnePass) {
+TEST_F(ChartPointsTest, NodeSwitchPullsInEveryBodyForOnePass)
+{
     const TChartRecord r = Pass({cpNorthNode, cpMars});
     for (int i = cpSun; i <= cpPluto; ++i) EXPECT_TRUE(Known(r.Longitude[i])) << PointNames[i];
     EXPECT_TRUE(Known(r.HelioLongitude[cpNorthNode]));  // barycentre
@@ -82,7 +88,8 @@ TEST_F(ChartPointsTest, NodeSwitchPullsInEveryBodyForOnePass) {
     EXPECT_LT(r.HelioLongitude[cpNorthNode], 360.0);
 }
 
-TEST_F(ChartPointsTest, SwitchedOffNodeKeepsItsUnreducedValue) {
+TEST_F(ChartPointsTest, SwitchedOffNodeKeepsItsUnreducedValue)
+{
     // A moment whose mean node formula lies below 0 before reduction.
     TChartRecord r = MakeRecord(2026, 12, 19, 9.30, 0.0, {cpSouthNode});
     r.T = ChartUT(r.Moment);
@@ -95,7 +102,8 @@ TEST_F(ChartPointsTest, SwitchedOffNodeKeepsItsUnreducedValue) {
     EXPECT_NEAR(ModReal(360, r.Longitude[cpNorthNode] + 180.0), r.Longitude[cpSouthNode], 1e-9);
 }
 
-TEST_F(ChartPointsTest, MeanNodeAtItsEpoch) {
+TEST_F(ChartPointsTest, MeanNodeAtItsEpoch)
+{
     MeanNodeMode = 1;
     TChartRecord r = MakeRecord(2000, 1, 1, 12.0, 0.0, {cpSun});
     r.T = 1.0000000127;
@@ -106,7 +114,8 @@ TEST_F(ChartPointsTest, MeanNodeAtItsEpoch) {
     EXPECT_LE(std::fabs(r.Longitude[cpNorthNode] - 125.044555), 1.6 + 1e-9);
 }
 
-TEST_F(ChartPointsTest, PictureAndParsPullInTheirPoints) {
+TEST_F(ChartPointsTest, PictureAndParsPullInTheirPoints)
+{
     const TChartRecord r = Pass({cpPicture, cpParsSaturn});
     // Sun + Moon - Mercury over both frames.
     ASSERT_TRUE(Known(r.Longitude[cpPicture]));
@@ -121,14 +130,17 @@ TEST_F(ChartPointsTest, PictureAndParsPullInTheirPoints) {
         EXPECT_GE(r.Longitude[i], 0.0);
         EXPECT_LT(r.Longitude[i], 360.0);
     }
-    const double day = ModReal(360, r.Longitude[cpAsc] + r.Longitude[cpMars] - r.Longitude[cpSaturn]);
-    const double night = ModReal(360, r.Longitude[cpAsc] - r.Longitude[cpMars] + r.Longitude[cpSaturn]);
+    const double day =
+        ModReal(360, r.Longitude[cpAsc] + r.Longitude[cpMars] - r.Longitude[cpSaturn]);
+    const double night =
+        ModReal(360, r.Longitude[cpAsc] - r.Longitude[cpMars] + r.Longitude[cpSaturn]);
     EXPECT_NEAR(r.Longitude[cpParsSaturn], IsDayChart(r) ? day : night, 1e-9);
     EXPECT_EQ(r.PointOn[cpMars], 0);
     EXPECT_EQ(r.PointOn[cpAsc], 0);
 }
 
-TEST_F(ChartPointsTest, ParsFortuneFollowsTheSunsHouse) {
+TEST_F(ChartPointsTest, ParsFortuneFollowsTheSunsHouse)
+{
     // 12 h local at longitude 0: the Sun stands above the horizon (day chart);
     // 0 h: below it (night chart).
     for (double hour : {12.0, 0.0}) {
@@ -151,7 +163,8 @@ TEST_F(ChartPointsTest, ParsFortuneFollowsTheSunsHouse) {
     }
 }
 
-TEST_F(ChartPointsTest, HeliocentricCuspEntriesByMode) {
+TEST_F(ChartPointsTest, HeliocentricCuspEntriesByMode)
+{
     TChartRecord r = Pass({cpSun});
     for (int i = cpAsc; i <= cpHouse12; ++i) EXPECT_EQ(r.HelioLongitude[i], 30.0 * (i - cpAsc));
     HelioHouseMode = 2;
@@ -162,7 +175,8 @@ TEST_F(ChartPointsTest, HeliocentricCuspEntriesByMode) {
     for (int i = cpAsc; i <= cpHouse12; ++i) EXPECT_FALSE(Known(r.HelioLongitude[i]));
 }
 
-TEST_F(ChartPointsTest, CuspsAndTheirDeclinations) {
+TEST_F(ChartPointsTest, CuspsAndTheirDeclinations)
+{
     HouseSystem = 0;
     const TChartRecord r = Pass({cpMC, cpEastPoint, cpVertex}, 48.5, 2.2);
     const double eps = TrueObliquity(r.T);
@@ -185,7 +199,8 @@ TEST_F(ChartPointsTest, CuspsAndTheirDeclinations) {
     EXPECT_NEAR(raEP, ModReal(360, RAMC + 90.0), 1e-9);
 }
 
-TEST_F(ChartPointsTest, VertexBranchAtTheEquator) {
+TEST_F(ChartPointsTest, VertexBranchAtTheEquator)
+{
     // Below 0.1 degree of latitude the cotangent term is left out; from 0.1 on it
     // is taken, so 0.0999 and 0.1 (D.MMSS 0.06) give visibly different vertices.
     auto vertex = [](double latitudeDms) {
@@ -198,19 +213,20 @@ TEST_F(ChartPointsTest, VertexBranchAtTheEquator) {
     const double RAMC = 15.0 * LocalSiderealTime(r0.T, 0.0);
     const double eps = TrueObliquity(r0.T);
     EXPECT_NEAR(r0.Longitude[cpVertex],
-                ModReal(360, ArcTanXY(-CosDeg(RAMC), SinDeg(RAMC) * CosDeg(eps)) * RadToDeg),
-                1e-9);
+                ModReal(360, ArcTanXY(-CosDeg(RAMC), SinDeg(RAMC) * CosDeg(eps)) * RadToDeg), 1e-9);
     const TChartRecord r1 = vertex(0.06);  // 0 degrees 6 minutes = 0.1 degree
     const double x = SinDeg(RAMC) * CosDeg(eps) - SinDeg(eps) * CosDeg(0.1) / SinDeg(0.1);
     EXPECT_NEAR(r1.Longitude[cpVertex], ModReal(360, ArcTanXY(-CosDeg(RAMC), x) * RadToDeg), 1e-9);
 }
 
-TEST_F(ChartPointsTest, IsDayChartNeedsTheCusps) {
+TEST_F(ChartPointsTest, IsDayChartNeedsTheCusps)
+{
     TChartRecord r = Pass({cpSun});
     EXPECT_FALSE(IsDayChart(r));  // no cusp computed: house 0
 }
 
-TEST_F(ChartPointsTest, EclipsesAndNewMoonOnlyWhenAsked) {
+TEST_F(ChartPointsTest, EclipsesAndNewMoonOnlyWhenAsked)
+{
     TChartRecord r = Pass({cpSun});
     EXPECT_FALSE(Known(r.PrevEclipseT));
     EXPECT_FALSE(Known(r.NextEclipseT));
@@ -226,7 +242,8 @@ TEST_F(ChartPointsTest, EclipsesAndNewMoonOnlyWhenAsked) {
     EXPECT_TRUE(Known(r.Longitude[cpNewMoon]));
 }
 
-TEST_F(ChartPointsTest, DerivedLongitudeArrays) {
+TEST_F(ChartPointsTest, DerivedLongitudeArrays)
+{
     const TChartRecord r = Pass(CalculatorPoints());
     EXPECT_EQ(r.SiderealCorrection, -SiderealOffset(r.T));
     for (int i = 0; i < ChartPointCount; ++i) {
@@ -249,7 +266,8 @@ TEST_F(ChartPointsTest, DerivedLongitudeArrays) {
     }
 }
 
-TEST_F(ChartPointsTest, TopocentricModeMovesTheMoonMost) {
+TEST_F(ChartPointsTest, TopocentricModeMovesTheMoonMost)
+{
     const TChartRecord geo = Pass({cpSun, cpMoon, cpMars}, 52.0, 13.0);
     TopocentricMode = 1;
     const TChartRecord topo = Pass({cpSun, cpMoon, cpMars}, 52.0, 13.0);
@@ -263,8 +281,11 @@ TEST_F(ChartPointsTest, TopocentricModeMovesTheMoonMost) {
     EXPECT_NEAR(geo.MoonTopoLongitude, topo.Longitude[cpMoon], 1e-12);
 }
 
-TEST(DeclinationToLongitude, Cases) {
-    struct Case { double delta, alpha, T, expected, tol; };
+TEST(DeclinationToLongitude, Cases)
+{
+    struct Case {
+        double delta, alpha, T, expected, tol;
+    };
     const double T = 1.0;
     const double eps = TrueObliquity(T);
     const Case cases[] = {
@@ -285,7 +306,8 @@ TEST(DeclinationToLongitude, Cases) {
     EXPECT_NEAR(DeclinationToLongitude(10.0, 0.0, 1.0), 25.88, 0.02);
 }
 
-TEST(PlanetPhase, MissingInputsAndBodies) {
+TEST(PlanetPhase, MissingInputsAndBodies)
+{
     EXPECT_EQ(PlanetPhase(0, 1, 2, 0, 1, 3, 4, 1), NotComputed);
     EXPECT_EQ(PlanetPhase(10, 1, 2, 0, 1, 3, 4, 1), NotComputed);
     EXPECT_EQ(PlanetPhase(1, NotComputed, 2, 0, 1, 3, 4, 1), NotComputed);

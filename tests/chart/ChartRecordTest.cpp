@@ -10,11 +10,13 @@ namespace {
 TEST(PointNames, TextsAsTheReportPrintsThem)
 {
     const char* const names[40] = {
-        "Sun", "Moon", "Mercury", "Venus", "Mars", "Jupiter", "Saturn", "Uranus", "Neptune", "Pluto",
-        "Chiron", "Ceres", "Juno", "Pallas", "Vesta", "Eclipse", "Eclipse Next", "New Moon", "Asc",
-        "2-H", "3- H", "IC", "5- H", "6- H", "DSC", "8- H", "9- H", "MC", "11- H", "12- H",
-        "North Node", "South Node", "White Moon", "Black Moon", "Picture", "Prs Fortune",
-        "Prs Saturn", "Proserpine", "Ep", "Vx"};
+        "Sun",        "Moon",       "Mercury",    "Venus",      "Mars",         "Jupiter",
+        "Saturn",     "Uranus",     "Neptune",    "Pluto",      "Chiron",       "Ceres",
+        "Juno",       "Pallas",     "Vesta",      "Eclipse",    "Eclipse Next", "New Moon",
+        "Asc",        "2-H",        "3- H",       "IC",         "5- H",         "6- H",
+        "DSC",        "8- H",       "9- H",       "MC",         "11- H",        "12- H",
+        "North Node", "South Node", "White Moon", "Black Moon", "Picture",      "Prs Fortune",
+        "Prs Saturn", "Proserpine", "Ep",         "Vx"};
     for (int i = 0; i < ChartPointCount; ++i) {
         EXPECT_EQ(PointNames[i], names[i]) << "point " << i;
         EXPECT_LE(PointNames[i].size(), 14u) << "point " << i;

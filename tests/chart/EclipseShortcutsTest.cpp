@@ -25,8 +25,8 @@
 #include "chart/LunationMemory.h"
 #include "chart/NewMoons.h"
 #include "ephemeris/BodyDrivers.h"
-#include "foundation/EngineSettings.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "tests/chart/ChartTestSupport.h"
 
 namespace {
@@ -34,8 +34,7 @@ namespace {
 int64_t EnvCount(const char* name, int64_t fallback)
 {
     const char* text = std::getenv(name);
-    if (text == nullptr || *text == '\0')
-        return fallback;
+    if (text == nullptr || *text == '\0') return fallback;
     const long long n = std::strtoll(text, nullptr, 10);
     return n > 0 ? n : fallback;
 }
@@ -89,10 +88,16 @@ constexpr TSearchSettings SearchSettings[] = {
 };
 
 // Lunations of the years -1500 to 3500.
-int64_t FirstLunation() { return LunationAfter(CalendarToT(-1500, 1, 1, 0.0)); }
-int64_t LastLunation() { return LunationAfter(CalendarToT(3500, 1, 1, 0.0)); }
+int64_t FirstLunation()
+{
+    return LunationAfter(CalendarToT(-1500, 1, 1, 0.0));
+}
+int64_t LastLunation()
+{
+    return LunationAfter(CalendarToT(3500, 1, 1, 0.0));
+}
 
-} // namespace
+}  // namespace
 
 TEST_F(EclipseShortcutsTest, SolarEclipseTestEqualsTheFullTestOverTheLunations)
 {
@@ -109,8 +114,8 @@ TEST_F(EclipseShortcutsTest, SolarEclipseTestEqualsTheFullTestOverTheLunations)
             ++tested;
             passed += full;
             if (full != shortened && differ++ < 5)
-                ADD_FAILURE() << s.Name << ": lunation " << k << " (t = " << t << ") full "
-                              << full << ", with shortcuts " << shortened;
+                ADD_FAILURE() << s.Name << ": lunation " << k << " (t = " << t << ") full " << full
+                              << ", with shortcuts " << shortened;
         }
         EXPECT_EQ(differ, 0) << s.Name;
         std::printf("[ compare  ] %-30s %7lld lunations, %6lld eclipses, %lld differ\n", s.Name,
@@ -154,10 +159,11 @@ TEST_F(EclipseShortcutsTest, BoundsAtTheNewMoonsHoldWithHalfTheirMargins)
             EXPECT_LT(highest, EclipseSunLatitudeBound / 2.0) << settings;
             EXPECT_GT(nearest, EclipseSunDistanceFloor + (1.0 - EclipseSunDistanceFloor) / 2.0)
                 << settings;
-            std::printf("[ compare  ] %s: farthest refinement %.4f days (lunation %lld), the "
-                        "Sun's latitude within %.6f degrees, its distance from %.5f AU\n",
-                        settings.c_str(), farthest / OneDayInCenturies,
-                        static_cast<long long>(at), highest, nearest);
+            std::printf(
+                "[ compare  ] %s: farthest refinement %.4f days (lunation %lld), the "
+                "Sun's latitude within %.6f degrees, its distance from %.5f AU\n",
+                settings.c_str(), farthest / OneDayInCenturies, static_cast<long long>(at), highest,
+                nearest);
         }
     }
 }
@@ -195,11 +201,11 @@ TEST_F(EclipseShortcutsTest, PrenatalNewMoonEqualsTheFullChoiceBitForBit)
             for (int64_t k = FirstLunation(); k <= LastLunation(); k += stride) {
                 const double e = LunationTime(k, static_cast<double>(k) / 1236.85);
                 const double r = RefineConjunction(e);
-                for (double T : {r, r - minute, r + minute, r - nearness + minute,
-                                 r - nearness - minute, r + nearness + minute,
-                                 e - RefinementReach - nearness, e + RefinementReach + nearness,
-                                 e - RefinementReach, e + RefinementReach,
-                                 e + 14.0 * OneDayInCenturies})
+                for (double T :
+                     {r, r - minute, r + minute, r - nearness + minute, r - nearness - minute,
+                      r + nearness + minute, e - RefinementReach - nearness,
+                      e + RefinementReach + nearness, e - RefinementReach, e + RefinementReach,
+                      e + 14.0 * OneDayInCenturies})
                     compare(T);
             }
         }
@@ -224,8 +230,7 @@ TEST_F(EclipseShortcutsTest, ChartsEqualTheFullSearchBitForBit)
     for (const TSearchSettings& s : SearchSettings) {
         // A search at the chart's place that finds nothing runs over 10001
         // lunations of 37 instants each: only in the whole comparison.
-        if (!s.Charts || (s.Mode == 0 && !whole))
-            continue;
+        if (!s.Charts || (s.Mode == 0 && !whole)) continue;
         for (const TTopocentric& place : places) {
             for (int64_t n = 0; n < count; ++n) {
                 // Years -1500 .. 3500, at a time of day that moves with n.
@@ -248,9 +253,9 @@ TEST_F(EclipseShortcutsTest, ChartsEqualTheFullSearchBitForBit)
                 const TChartRecord full = chart(false);
                 const TChartRecord shortened = chart(true);
                 EXPECT_TRUE(SameBits(full, shortened))
-                    << s.Name << ", topocentric " << int(place.Mode) << ", " << year << "-"
-                    << month << "-" << day << " " << time << ": eclipses " << full.PrevEclipseT
-                    << " " << full.NextEclipseT << " vs " << shortened.PrevEclipseT << " "
+                    << s.Name << ", topocentric " << int(place.Mode) << ", " << year << "-" << month
+                    << "-" << day << " " << time << ": eclipses " << full.PrevEclipseT << " "
+                    << full.NextEclipseT << " vs " << shortened.PrevEclipseT << " "
                     << shortened.NextEclipseT;
             }
         }
@@ -279,7 +284,8 @@ TEST_F(EclipseShortcutsTest, TimesWithoutALunationCountFindWhatTheFullSearchFind
         double Latitude, Longitude;
         bool Sample;  // also in the sample of CTest
     };
-    const TCase cases[] = {{"anywhere", 1, 0.0, 0.0, true}, {"at Bucharest", 0, 44.43, 26.10, false}};
+    const TCase cases[] = {{"anywhere", 1, 0.0, 0.0, true},
+                           {"at Bucharest", 0, 44.43, 26.10, false}};
     for (const TCase& c : cases) {
         EclipseSearchMode = c.Mode;
         EclipseMinCoverage = 50;

@@ -12,10 +12,10 @@
 #include "chart/ChartRecord.h"
 #include "chart/LunationMemory.h"
 #include "chart/NewMoons.h"
-#include "foundation/EngineSettings.h"
 #include "ephemeris/BodyDrivers.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
 #include "tests/support/EngineSettingsGuard.h"
 
@@ -86,7 +86,7 @@ constexpr TPlace NewYork{"New York", 40.70, -74.00};
 constexpr TPlace Sydney{"Sydney", -33.87, 151.20};
 constexpr TPlace Lagos{"Lagos", 6.50, 3.40};
 
-} // namespace
+}  // namespace
 
 // ---- NewMoonTime -----------------------------------------------------------
 
@@ -103,8 +103,7 @@ TEST(NewMoonTime, LunationCountOfTheChartTime)
         {-1.0, -1236},  // 1799 December 31, 12 h
         {CalendarToT(1900, 1, 1, 0.0), 1},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(LunationAfter(c.T), c.k) << "T = " << c.T;
+    for (const Case& c : cases) EXPECT_EQ(LunationAfter(c.T), c.k) << "T = " << c.T;
 }
 
 TEST(NewMoonTime, LunationCountOfFarOffTimesStaysBounded)
@@ -130,12 +129,12 @@ TEST(NewMoonTime, EstimatedJulianDays)
         double jd;
     };
     const Case cases[] = {
-        {0, 1.0, 2451550.2604},   // 2000 January 6, about 18:15
-        {-1, 1.0, 2451520.4396},  // 1999 December 7
-        {0, 0.0, 2415050.5567},   // k = 1: 2415050.29 before the periodic terms
-        {-1, 0.0, 2415021.0767},  // 1900 January 1
-        {0, -1.0, 2378520.6406},  // after T = -1 (JD 2378495.0)
-        {-1, -1.0, 2378491.1228}, // before it
+        {0, 1.0, 2451550.2604},    // 2000 January 6, about 18:15
+        {-1, 1.0, 2451520.4396},   // 1999 December 7
+        {0, 0.0, 2415050.5567},    // k = 1: 2415050.29 before the periodic terms
+        {-1, 0.0, 2415021.0767},   // 1900 January 1
+        {0, -1.0, 2378520.6406},   // after T = -1 (JD 2378495.0)
+        {-1, -1.0, 2378491.1228},  // before it
     };
     for (const Case& c : cases) {
         const double t = NewMoonTime(c.offset, c.T);
@@ -155,9 +154,9 @@ TEST(RefineConjunction, FindsTheNewMoonsOfTheCatalogue)
         int32_t year, month, day, hours, minutes;
     };
     const Case cases[] = {
-        {1999, 8, 11, 11, 8},  {2000, 2, 5, 13, 3},    {2000, 7, 1, 19, 20},
-        {2000, 7, 31, 2, 25},  {2000, 12, 25, 17, 22}, {2001, 6, 21, 11, 58},
-        {2001, 12, 14, 20, 47}, {2006, 3, 29, 10, 15}, {2011, 1, 4, 9, 3},
+        {1999, 8, 11, 11, 8},   {2000, 2, 5, 13, 3},    {2000, 7, 1, 19, 20},
+        {2000, 7, 31, 2, 25},   {2000, 12, 25, 17, 22}, {2001, 6, 21, 11, 58},
+        {2001, 12, 14, 20, 47}, {2006, 3, 29, 10, 15},  {2011, 1, 4, 9, 3},
     };
     for (const Case& c : cases) {
         const double t = RefineConjunction(EstimateOf(c.year, c.month, c.day));
@@ -178,8 +177,8 @@ TEST(PrenatalNewMoon, ChoosesTheNewMoonWithinTwoHoursOrTheLastBefore)
     const double tN = RefineConjunction(NewMoonTime(0, 1.0));
     const double tPrev = RefineConjunction(NewMoonTime(-1, 1.0));
     struct Case {
-        double fromNewMoon;   // chart time minus tN
-        bool chooseThisOne;   // else the previous one
+        double fromNewMoon;  // chart time minus tN
+        bool chooseThisOne;  // else the previous one
         const char* what;
     };
     const Case cases[] = {
@@ -215,9 +214,8 @@ TEST(EclipseAscendant, RisingPointOfTheEcliptic)
         double T, latitude, longitude;
     };
     const Case cases[] = {
-        {1.0, 0.0, 0.0},          {1.0, 44.43, 26.10},  {0.99608, 51.5, -0.12},
-        {1.2615, -33.87, 151.20}, {0.5, 60.0, -74.0},   {1.1, 66.0, 10.0},
-        {1.3, -66.0, 179.0},      {1.05, 10.0, -120.0},
+        {1.0, 0.0, 0.0},    {1.0, 44.43, 26.10}, {0.99608, 51.5, -0.12}, {1.2615, -33.87, 151.20},
+        {0.5, 60.0, -74.0}, {1.1, 66.0, 10.0},   {1.3, -66.0, 179.0},    {1.05, 10.0, -120.0},
     };
     for (const Case& c : cases) {
         const double asc = EclipseAscendant(c.T, c.latitude, c.longitude);
@@ -245,20 +243,18 @@ TEST(EclipseCoverage, OverlapOfTwoDiscsOfTheSunsRadius)
     struct Case {
         double radius, separation, expected, tolerance;
     };
-    const Case cases[] = {
-        {0.27, 0.0, 100.0, 1e-12},
-        {0.27, 0.135, 68.50376, 5e-6},
-        {0.27, 0.27, 39.10022, 5e-6},
-        {0.27, 0.405, 14.42936, 5e-6},
-        {0.27, 0.54, 0.0, 0.0},      // d = 2 rs: exactly 0, passes a minimum of 0
-        {0.2634, 0.5268, 0.0, 0.0},
-    };
+    const Case cases[] =
+        {
+            {0.27, 0.0, 100.0, 1e-12},    {0.27, 0.135, 68.50376, 5e-6},
+            {0.27, 0.27, 39.10022, 5e-6}, {0.27, 0.405, 14.42936, 5e-6},
+            {0.27, 0.54, 0.0, 0.0},  // d = 2 rs: exactly 0, passes a minimum of 0
+            {0.2634, 0.5268, 0.0, 0.0},
+        };
     for (const Case& c : cases)
         EXPECT_NEAR(EclipseCoverage(c.radius, c.separation), c.expected, c.tolerance)
             << "rs " << c.radius << " d " << c.separation;
     // Beyond 2 rs (a Moon larger than the Sun can still overlap) it is negative.
-    for (double d : {0.541, 0.56, 0.6})
-        EXPECT_LT(EclipseCoverage(0.27, d), 0.0) << "d " << d;
+    for (double d : {0.541, 0.56, 0.6}) EXPECT_LT(EclipseCoverage(0.27, d), 0.0) << "d " << d;
 }
 
 // ---- SolarEclipseTest ------------------------------------------------------
@@ -266,7 +262,7 @@ TEST(EclipseCoverage, OverlapOfTwoDiscsOfTheSunsRadius)
 TEST_F(EclipseSettings, SolarEclipseTestByModeAndCoverage)
 {
     struct Case {
-        int32_t year, month, day; // the New Moon
+        int32_t year, month, day;  // the New Moon
         uint8_t mode, minCoverage;
         TPlace place;
         bool expected;
@@ -348,11 +344,10 @@ TEST_F(EclipseSettings, FindSolarEclipsesAroundTheChartTime)
         EclipseSearchWindow = 35;
         double prevLon = NotComputed, nextLon = NotComputed;
         double prevT = NotComputed, nextT = NotComputed;
-        FindSolarEclipses(prevLon, nextLon, prevT, c.T, c.place.Latitude, c.place.Longitude,
-                          nextT);
-        const std::string what = "T " + std::to_string(c.T) + ", mode " +
-                                 std::to_string(c.mode) + ", minimum " +
-                                 std::to_string(c.minCoverage) + ", place " + c.place.Name;
+        FindSolarEclipses(prevLon, nextLon, prevT, c.T, c.place.Latitude, c.place.Longitude, nextT);
+        const std::string what = "T " + std::to_string(c.T) + ", mode " + std::to_string(c.mode) +
+                                 ", minimum " + std::to_string(c.minCoverage) + ", place " +
+                                 c.place.Name;
         EXPECT_EQ(EclipseSearchWindow, c.window) << what;
         const double expectPrev =
             AtUT(c.prev.year, c.prev.month, c.prev.day, c.prev.hours, c.prev.minutes);
@@ -416,12 +411,10 @@ TEST_F(EclipseSettings, FindSolarEclipsesAtTheEclipseItself)
     EclipseMinCoverage = 50;
     double T = AtUT(1999, 8, 11, 11, 8);
     int64_t k = LunationAfter(T);
-    if (std::fabs(LunationTime(k - 1, T) - T) < std::fabs(LunationTime(k, T) - T))
-        k = k - 1;
+    if (std::fabs(LunationTime(k - 1, T) - T) < std::fabs(LunationTime(k, T) - T)) k = k - 1;
     for (int n = 0; n < 10; ++n) {
         const double tr = RefineConjunction(LunationTime(k, T));
-        if (tr == T)
-            break;
+        if (tr == T) break;
         T = tr;
     }
     ASSERT_EQ(RefineConjunction(LunationTime(k, T)), T) << "no fixed point";

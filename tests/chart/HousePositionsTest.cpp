@@ -14,7 +14,8 @@
 namespace {
 
 // Difference of two angles modulo 360, -180..180.
-double AngleDiff(double a, double b) {
+double AngleDiff(double a, double b)
+{
     double d = std::fmod(a - b, 360.0);
     if (d > 180.0) d -= 360.0;
     if (d < -180.0) d += 360.0;
@@ -22,7 +23,8 @@ double AngleDiff(double a, double b) {
 }
 
 // First house position of a body, reduced to 0..360.
-double Position(double RAMC, double RA, double delta, double phi) {
+double Position(double RAMC, double RA, double delta, double phi)
+{
     double r1, r2, r3, r4;
     SolveHousePosition(r1, r2, r3, RAMC, RA, delta, phi, r4);
     return r1 == NotComputed ? NotComputed : ModReal(360, r1);
@@ -30,7 +32,8 @@ double Position(double RAMC, double RA, double delta, double phi) {
 
 // Hour angle (degrees) at which a body of declination delta crosses the
 // horizon at latitude phi.
-double HorizonHourAngle(double delta, double phi) {
+double HorizonHourAngle(double delta, double phi)
+{
     return std::acos(-std::tan(phi * DegToRad) * std::tan(delta * DegToRad)) * RadToDeg;
 }
 
@@ -40,12 +43,13 @@ struct PositionCase {
     double tol;
 };
 
-void ExpectPositions(const PositionCase* begin, const PositionCase* end) {
+void ExpectPositions(const PositionCase* begin, const PositionCase* end)
+{
     for (const PositionCase* c = begin; c != end; ++c) {
         const double p = Position(c->RAMC, c->RA, c->delta, c->phi);
         EXPECT_NEAR(AngleDiff(p, c->expected), 0.0, c->tol)
-            << "RAMC " << c->RAMC << " RA " << c->RA << " dec " << c->delta
-            << " lat " << c->phi << ": actual " << p << " expected " << c->expected;
+            << "RAMC " << c->RAMC << " RA " << c->RA << " dec " << c->delta << " lat " << c->phi
+            << ": actual " << p << " expected " << c->expected;
     }
 }
 
@@ -54,7 +58,8 @@ void ExpectPositions(const PositionCase* begin, const PositionCase* end) {
 // taken a millionth of a degree of hour angle to either side: exactly on the
 // horizon the roots lie at the ends of the search interval, where rounding
 // decides between the position and NotComputed (see below).
-TEST(HousePositionTest, MeridianAndHorizonAtLatitude45) {
+TEST(HousePositionTest, MeridianAndHorizonAtLatitude45)
+{
     std::vector<PositionCase> cases = {
         {100.0, 100.0, 10.0, 45.0, 270.0, 1e-8},
         {100.0, 100.0, -30.0, 45.0, 270.0, 1e-8},
@@ -76,24 +81,24 @@ TEST(HousePositionTest, MeridianAndHorizonAtLatitude45) {
 // ends of the search interval, and rounding decides: the body gets its
 // position, the opposite point of the horizon, or NotComputed (no sign change
 // inside any piece).
-TEST(HousePositionTest, ExactlyOnTheHorizon) {
+TEST(HousePositionTest, ExactlyOnTheHorizon)
+{
     for (double dec : {10.0, -20.0, 0.0, 30.0, -5.0, 17.0}) {
         const double h0 = HorizonHourAngle(dec, 45.0);
         for (double ra : {300.0 + h0, 300.0 - h0}) {
             const double p = Position(300.0, ra, dec, 45.0);
-            const bool onHorizon = p == NotComputed ||
-                                   std::fabs(AngleDiff(p, 0.0)) < 1e-6 ||
+            const bool onHorizon = p == NotComputed || std::fabs(AngleDiff(p, 0.0)) < 1e-6 ||
                                    std::fabs(AngleDiff(p, 180.0)) < 1e-6;
             EXPECT_TRUE(onHorizon) << "dec " << dec << " RA " << ra << ": " << p;
         }
     }
     // One such body: declination -20, setting.
-    EXPECT_EQ(Position(300.0, 300.0 - HorizonHourAngle(-20.0, 45.0), -20.0, 45.0),
-              NotComputed);
+    EXPECT_EQ(Position(300.0, 300.0 - HorizonHourAngle(-20.0, 45.0), -20.0, 45.0), NotComputed);
 }
 
 // At latitude 0, k = 0 and the position is (RA - RAMC + 270) mod 360.
-TEST(HousePositionTest, EquatorGivesTheHourAngle) {
+TEST(HousePositionTest, EquatorGivesTheHourAngle)
+{
     const PositionCase cases[] = {
         {100.0, 130.0, 0.0, 0.0, 300.0, 1e-8},  {100.0, 300.0, 0.0, 0.0, 110.0, 1e-8},
         {100.0, 130.0, 20.0, 0.0, 300.0, 1e-8}, {100.0, 300.0, -23.0, 0.0, 110.0, 1e-8},
@@ -107,15 +112,16 @@ TEST(HousePositionTest, EquatorGivesTheHourAngle) {
 // At latitude 70 a declination of 29.8 (k = 1.5735, above pi/2) takes the
 // monotonic method, 29.75 (k = 1.5703) the bracket method; for
 // RA - RAMC = 30 they give about 284.90 and 284.92.
-TEST(HousePositionTest, BothMethodsAtLatitude70) {
+TEST(HousePositionTest, BothMethodsAtLatitude70)
+{
     const PositionCase cases[] = {
         {100.0, 130.0, 29.8, 70.0, 284.90, 0.005},
         {100.0, 130.0, 29.75, 70.0, 284.92, 0.005},
-        {100.0, 70.0, 29.8, 70.0, 255.10, 0.005},   // mirrored, west of the meridian
+        {100.0, 70.0, 29.8, 70.0, 255.10, 0.005},  // mirrored, west of the meridian
         {100.0, 70.0, 29.75, 70.0, 255.08, 0.005},
-        {100.0, 100.0, 60.0, 70.0, 270.0, 1e-8},    // monotonic, upper meridian
-        {100.0, 280.0, -60.0, 70.0, 90.0, 1e-8},    // monotonic, lower meridian
-        {100.0, 100.0, 10.0, 70.0, 270.0, 1e-8},    // bracket, upper meridian
+        {100.0, 100.0, 60.0, 70.0, 270.0, 1e-8},  // monotonic, upper meridian
+        {100.0, 280.0, -60.0, 70.0, 90.0, 1e-8},  // monotonic, lower meridian
+        {100.0, 100.0, 10.0, 70.0, 270.0, 1e-8},  // bracket, upper meridian
     };
     ExpectPositions(std::begin(cases), std::end(cases));
 }
@@ -125,7 +131,8 @@ TEST(HousePositionTest, BothMethodsAtLatitude70) {
 // (hour angles 0 and 180) ten steps of the monotonic method do not converge
 // on the nearly triple root and the two methods part by up to 0.24 degrees,
 // so those hour angles are left out here.
-TEST(HousePositionTest, MethodsAgreeAcrossTheBound) {
+TEST(HousePositionTest, MethodsAgreeAcrossTheBound)
+{
     const double phi = 70.0;
     const double d0 = std::atan(HalfPi / std::tan(phi * DegToRad)) * RadToDeg;
     const double hourAngles[] = {-165.0, -150.0, -120.0, -90.0, -60.0, -30.0, -15.0,
@@ -144,7 +151,8 @@ TEST(HousePositionTest, MethodsAgreeAcrossTheBound) {
 // Beside the meridian, just beyond the bound, the root is nearly triple and
 // the ten steps of the monotonic method stop about 0.24 degrees from it,
 // while the bracket method just inside the bound lands within 0.001.
-TEST(HousePositionTest, TenStepsBesideTheTripleRoot) {
+TEST(HousePositionTest, TenStepsBesideTheTripleRoot)
+{
     const double phi = 70.0;
     const double d0 = std::atan(HalfPi / std::tan(phi * DegToRad)) * RadToDeg;
     const PositionCase cases[] = {
@@ -158,11 +166,12 @@ TEST(HousePositionTest, TenStepsBesideTheTripleRoot) {
 // Cusps 1 and 7 lie on the horizon, where a point satisfies the equations of
 // both the Ascendant and the Descendant and rounding of the altitude decides;
 // they are left out.
-TEST(HousePositionTest, TopocentricCuspsLieOnTheirHouseCircles) {
+TEST(HousePositionTest, TopocentricCuspsLieOnTheirHouseCircles)
+{
     const TChartRecord chart{};
     const struct {
         double RAMC, eps, phi;
-    } charts[] = {{35.0, 23.44, 52.0}, {35.0, 23.44, 0.0},   {200.0, 23.44, 45.0},
+    } charts[] = {{35.0, 23.44, 52.0},  {35.0, 23.44, 0.0},   {200.0, 23.44, 45.0},
                   {300.0, 23.45, 30.0}, {120.0, 23.44, 70.0}, {35.0, 23.44, -45.0},
                   {270.0, 23.44, 60.0}};
     for (const auto& c : charts) {
@@ -175,8 +184,8 @@ TEST(HousePositionTest, TopocentricCuspsLieOnTheirHouseCircles) {
             const double dec = ArcSinSafe(SinDeg(lam) * SinDeg(c.eps)) * RadToDeg;
             const double p = Position(c.RAMC, ra, dec, c.phi);
             EXPECT_NEAR(AngleDiff(p, 30.0 * (k - 1)), 0.0, 1e-6)
-                << "RAMC " << c.RAMC << " lat " << c.phi << " cusp " << k
-                << ": actual " << p << " expected " << 30.0 * (k - 1);
+                << "RAMC " << c.RAMC << " lat " << c.phi << " cusp " << k << ": actual " << p
+                << " expected " << 30.0 * (k - 1);
         }
     }
 }
@@ -184,7 +193,8 @@ TEST(HousePositionTest, TopocentricCuspsLieOnTheirHouseCircles) {
 // A body has up to three roots; they come by increasing x, the others are
 // NotComputed. Near the southern polar circle the ecliptic point of cusp 6
 // lies on three house circles.
-TEST(HousePositionTest, SeveralRootsInOrder) {
+TEST(HousePositionTest, SeveralRootsInOrder)
+{
     const TChartRecord chart{};
     TCuspArray cusps;
     CuspsOfSystem(0, chart, cusps, 0.0, 0.0, 35.0, 23.44, -70.0);
@@ -208,7 +218,8 @@ TEST(HousePositionTest, SeveralRootsInOrder) {
 
 // The helpers: regula falsi stores a root only for a sign change; an end
 // that is itself a root gives none. Roots fill the slots in order.
-TEST(HousePositionTest, RegulaFalsiAndSlots) {
+TEST(HousePositionTest, RegulaFalsiAndSlots)
+{
     THousePositionSolve s;  // f(x) = sin x
     RegulaFalsiRoot(s, 0.0, 90.0);
     EXPECT_EQ(s.Slots[0], NotComputed) << "zero at an end";
@@ -234,7 +245,8 @@ TEST(HousePositionTest, RegulaFalsiAndSlots) {
 
 // ---- The chart's ten bodies ----------------------------------------------------------
 
-TMomentPlace Moment(double storedLatitude) {
+TMomentPlace Moment(double storedLatitude)
+{
     TMomentPlace m;
     m.Year = 2026;
     m.Month = 12;
@@ -250,7 +262,8 @@ TMomentPlace Moment(double storedLatitude) {
 // place is at 270 (above) or 90 (below). Bodies with a right ascension or
 // declination NotComputed keep NotComputed; entries 10..39 of the
 // declinations are not read.
-TEST(TopocentricHousePositionsTest, BodiesOfAChart) {
+TEST(TopocentricHousePositionsTest, BodiesOfAChart)
+{
     for (double storedLatitude : {0.0, 45.0, -45.3000, 70.0}) {
         const TMomentPlace m = Moment(storedLatitude);
         const double ramc = 15.0 * LocalSiderealTime(ChartUT(m), ChartLongitude(m));
@@ -258,17 +271,27 @@ TEST(TopocentricHousePositionsTest, BodiesOfAChart) {
         TBodyArray ra;
         TPointArray dec;
         dec.fill(12345.0);
-        ra[0] = ramc;         dec[0] = 5.0;        // upper meridian
-        ra[1] = ramc + 180.0; dec[1] = -5.0;       // lower meridian
-        ra[2] = ramc + 30.0;  dec[2] = 0.0;
-        ra[3] = NotComputed;  dec[3] = 0.0;
-        ra[4] = 10.0;         dec[4] = NotComputed;
-        ra[5] = ramc - 100.0; dec[5] = 20.0;
-        ra[6] = ramc + 100.0; dec[6] = -20.0;
-        ra[7] = ramc + 250.0; dec[7] = 35.0;       // monotonic at latitude 70
-        ra[8] = ramc + 60.0;  dec[8] = -40.0;
+        ra[0] = ramc;
+        dec[0] = 5.0;  // upper meridian
+        ra[1] = ramc + 180.0;
+        dec[1] = -5.0;  // lower meridian
+        ra[2] = ramc + 30.0;
+        dec[2] = 0.0;
+        ra[3] = NotComputed;
+        dec[3] = 0.0;
+        ra[4] = 10.0;
+        dec[4] = NotComputed;
+        ra[5] = ramc - 100.0;
+        dec[5] = 20.0;
+        ra[6] = ramc + 100.0;
+        dec[6] = -20.0;
+        ra[7] = ramc + 250.0;
+        dec[7] = 35.0;  // monotonic at latitude 70
+        ra[8] = ramc + 60.0;
+        dec[8] = -40.0;
         // On the horizon, setting: at latitude 45 no sign change is left.
-        ra[9] = ramc - HorizonHourAngle(0.0, phi); dec[9] = 0.0;
+        ra[9] = ramc - HorizonHourAngle(0.0, phi);
+        dec[9] = 0.0;
         TBodyArray pos;
         pos.fill(-1.0);
         TopocentricHousePositions(m, ra, dec, pos);
@@ -290,7 +313,8 @@ TEST(TopocentricHousePositionsTest, BodiesOfAChart) {
 }
 
 // The monotonic method gives one result.
-TEST(HousePositionTest, MonotonicMethodGivesOneResult) {
+TEST(HousePositionTest, MonotonicMethodGivesOneResult)
+{
     for (double h = -180.0; h < 180.0; h += 15.0) {
         double r1, r2, r3, r4;
         SolveHousePosition(r1, r2, r3, 100.0, 100.0 - h, 50.0, 75.0, r4);

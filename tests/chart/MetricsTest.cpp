@@ -32,8 +32,7 @@ public:
     TTempFolder()
     {
         std::string pattern = (fs::temp_directory_path() / "metrics-test-XXXXXX").string();
-        if (!::mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
+        if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
         FPath = pattern;
     }
     ~TTempFolder()
@@ -50,8 +49,7 @@ private:
 void PutInt32(std::vector<char>& bytes, std::size_t at, int32_t v)
 {
     const auto u = static_cast<uint32_t>(v);
-    for (int b = 0; b < 4; ++b)
-        bytes[at + b] = static_cast<char>((u >> (8 * b)) & 0xFF);
+    for (int b = 0; b < 4; ++b) bytes[at + b] = static_cast<char>((u >> (8 * b)) & 0xFF);
 }
 
 // Writes whole records (pair data: the byte 17 * record number + 1 repeated,
@@ -92,23 +90,21 @@ void ExpectIndex(const TPlanetary_T& table, const std::vector<TPairIndex>& entri
 {
     int expected[10][10];
     for (auto& row : expected)
-        for (int& e : row)
-            e = -1;
-    for (const TPairIndex& e : entries)
-        expected[e.i][e.j] = e.position;
+        for (int& e : row) e = -1;
+    for (const TPairIndex& e : entries) expected[e.i][e.j] = e.position;
     for (int i = 0; i < 10; ++i)
         for (int j = 0; j < 10; ++j)
             ASSERT_EQ(table.Index[i][j], expected[i][j])
                 << what << ": index[" << i << "][" << j << "]; table:" << IndexText(table);
 }
 
-} // namespace
+}  // namespace
 
 TEST(Metrics, LoadsWellFormedFiles)
 {
     struct Case {
         const char* what;
-        std::vector<TRecordPair> records; // empty: no file at all
+        std::vector<TRecordPair> records;  // empty: no file at all
         std::vector<TPairIndex> index;
         std::size_t blocks;
     };
@@ -129,8 +125,7 @@ TEST(Metrics, LoadsWellFormedFiles)
     for (const Case& c : cases) {
         TTempFolder folder;
         const fs::path file = folder.Path() / "Metrics.dat";
-        if (!c.records.empty())
-            WriteMetrics(file, c.records);
+        if (!c.records.empty()) WriteMetrics(file, c.records);
         const TPlanetary_T table(file.string());
         ExpectIndex(table, c.index, c.what);
         EXPECT_EQ(table.Records.size(), c.blocks) << c.what;
@@ -153,8 +148,7 @@ TEST(Metrics, KeepsAcceptedRecordsWholeInFileOrder)
         EXPECT_EQ(r.J, n == 0 ? 5 : 3);
         EXPECT_EQ(r.Data[0], fileRecord[n]) << "block " << n;
         std::size_t differing = 0;
-        for (std::size_t k = 1; k < r.Data.size(); ++k)
-            differing += r.Data[k] != fill;
+        for (std::size_t k = 1; k < r.Data.size(); ++k) differing += r.Data[k] != fill;
         EXPECT_EQ(differing, 0u) << "block " << n;
     }
 }
@@ -238,8 +232,7 @@ TEST(Metrics, DeviceErrorsAndUnopenableFilesFail)
 std::string LoadInBoundedChild(const fs::path& path)
 {
     int pipeFds[2];
-    if (::pipe(pipeFds) != 0)
-        return "no pipe";
+    if (::pipe(pipeFds) != 0) return "no pipe";
     const pid_t child = ::fork();
     if (child == 0) {
         ::close(pipeFds[0]);
@@ -264,10 +257,8 @@ std::string LoadInBoundedChild(const fs::path& path)
     std::string outcome;
     char buffer[512];
     for (ssize_t n; (n = ::read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            break;
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) break;
         outcome.append(buffer, static_cast<std::size_t>(n));
     }
     ::close(pipeFds[0]);
@@ -296,8 +287,8 @@ TEST(Metrics, AnythingButARegularFileFailsAtOnce)
         TTempFolder folder;
         const fs::path file = folder.Path() / "Metrics.dat";
         c.make(file);
-        const std::string expected = "error: cannot read " + file.string() +
-                                     " (not a regular file): Input/output error";
+        const std::string expected =
+            "error: cannot read " + file.string() + " (not a regular file): Input/output error";
         EXPECT_EQ(LoadInBoundedChild(file), expected) << c.what;
     }
 }
@@ -310,8 +301,8 @@ TEST(Metrics, FileBeyondTheSizeBoundFailsWithoutBeingRead)
     const fs::path file = folder.Path() / "Metrics.dat";
     WriteMetrics(file, {{1, 2}});
     fs::resize_file(file, (MaxMetricsRecords + 1) * RecordSize);
-    const std::string expected = "error: cannot read " + file.string() + " (the file is larger than " +
-                                 std::to_string(MaxMetricsRecords) +
+    const std::string expected = "error: cannot read " + file.string() +
+                                 " (the file is larger than " + std::to_string(MaxMetricsRecords) +
                                  " records): Input/output error";
     EXPECT_EQ(LoadInBoundedChild(file), expected);
 }
@@ -327,7 +318,7 @@ TEST(Metrics, LoadAndFreeTheModuleTable)
         FreeMetrics();
         EXPECT_EQ(MetricsTable, nullptr);
     }
-    FreeMetrics(); // no table: nothing to do
+    FreeMetrics();  // no table: nothing to do
     EXPECT_EQ(MetricsTable, nullptr);
 }
 
@@ -368,8 +359,7 @@ TEST(ExeSubfolder, FolderOfPath)
 TEST(LoadMetricsChild, ReportsTheTable)
 {
     const char* expect = std::getenv("PL_METRICS_CHILD_EXPECT");
-    if (!expect)
-        GTEST_SKIP() << "runs only as the child of LoadMetrics.BesideTheExecutableOnly";
+    if (!expect) GTEST_SKIP() << "runs only as the child of LoadMetrics.BesideTheExecutableOnly";
     LoadMetrics();
     ASSERT_NE(MetricsTable, nullptr);
     const std::string found = MetricsTable->Records.empty()
@@ -403,8 +393,7 @@ TEST(LoadMetrics, BesideTheExecutableOnly)
         {"Metrics.dat beside the executable", true, "index35=0"},
     };
     for (const Case& c : cases) {
-        if (c.besideExe)
-            WriteMetrics(host / "Metrics.dat", {{5, 3}});
+        if (c.besideExe) WriteMetrics(host / "Metrics.dat", {{5, 3}});
         const std::string command = "cd '" + module.string() + "' && PL_METRICS_CHILD_EXPECT='" +
                                     c.expected + "' '" + exe.string() +
                                     "' --gtest_filter=LoadMetricsChild.ReportsTheTable 2>&1";
@@ -412,12 +401,11 @@ TEST(LoadMetrics, BesideTheExecutableOnly)
         ASSERT_NE(pipe, nullptr);
         std::string output;
         char buffer[512];
-        while (std::fgets(buffer, sizeof buffer, pipe))
-            output += buffer;
+        while (std::fgets(buffer, sizeof buffer, pipe)) output += buffer;
         const int status = ::pclose(pipe);
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.what << "\n" << output;
-        EXPECT_NE(output.find(std::string("METRICS-CHILD-FOUND ") + c.expected),
-                  std::string::npos)
-            << c.what << "\n" << output;
+        EXPECT_NE(output.find(std::string("METRICS-CHILD-FOUND ") + c.expected), std::string::npos)
+            << c.what << "\n"
+            << output;
     }
 }

@@ -18,18 +18,15 @@ TPointFormula Formula(std::initializer_list<uint8_t> tokens)
     TPointFormula f{};
     f.Length = static_cast<uint8_t>(tokens.size());
     std::size_t k = 0;
-    for (uint8_t c : tokens)
-        f.Tokens.at(k++) = c;
+    for (uint8_t c : tokens) f.Tokens.at(k++) = c;
     return f;
 }
 
 std::string TokensText(const TPointFormula& f)
 {
     std::string s;
-    for (std::size_t k = 0; k < f.Length && k < f.Tokens.size(); ++k)
-    {
-        if (k)
-            s += ' ';
+    for (std::size_t k = 0; k < f.Length && k < f.Tokens.size(); ++k) {
+        if (k) s += ' ';
         s += std::to_string(f.Tokens[k]);
     }
     return '{' + s + '}';
@@ -40,8 +37,7 @@ std::string MembersText(const TPointSet& set)
     std::string s;
     for (std::size_t i = 0; i < set.size(); ++i)
         if (set.test(i)) {
-            if (!s.empty())
-                s += ' ';
+            if (!s.empty()) s += ' ';
             s += std::to_string(i);
         }
     return '{' + s + '}';
@@ -50,8 +46,7 @@ std::string MembersText(const TPointSet& set)
 TPointSet SetOf(std::initializer_list<std::size_t> members)
 {
     TPointSet set;
-    for (std::size_t i : members)
-        set.set(i);
+    for (std::size_t i : members) set.set(i);
     return set;
 }
 
@@ -79,20 +74,17 @@ TPointFormula Literal(uint8_t delimiter, const std::string& text, uint8_t sign =
 {
     TPointFormula f{};
     std::vector<uint8_t> tokens;
-    if (leadingSun)
-        tokens.push_back(0);
+    if (leadingSun) tokens.push_back(0);
     tokens.push_back(sign);
     tokens.push_back(delimiter);
-    for (uint8_t c : TextTokens(text))
-        tokens.push_back(c);
+    for (uint8_t c : TextTokens(text)) tokens.push_back(c);
     tokens.push_back(delimiter);
     f.Length = static_cast<uint8_t>(tokens.size());
-    for (std::size_t k = 0; k < tokens.size(); ++k)
-        f.Tokens.at(k) = tokens[k];
+    for (std::size_t k = 0; k < tokens.size(); ++k) f.Tokens.at(k) = tokens[k];
     return f;
 }
 
-} // namespace
+}  // namespace
 
 TEST(EvaluateFormula, SignedSumsOfPointsReducedTo360)
 {
@@ -102,13 +94,13 @@ TEST(EvaluateFormula, SignedSumsOfPointsReducedTo360)
         double expected;
     };
     const Case cases[] = {
-        {PictureFormula, 100, 300, 50, 350},           // the default Sun + Moon - Mercury
-        {PictureFormula, 10, 20, 50, 340},             // sum -20
-        {Formula({251, 0, 1}), 10, 20, 0, 330},        // the minus persists
+        {PictureFormula, 100, 300, 50, 350},     // the default Sun + Moon - Mercury
+        {PictureFormula, 10, 20, 50, 340},       // sum -20
+        {Formula({251, 0, 1}), 10, 20, 0, 330},  // the minus persists
         {Formula({0, 251, 1, 250, 2}), 10, 20, 30, 20},
-        {Formula({2, 2, 2}), 0, 0, 200, 240},          // 600
+        {Formula({2, 2, 2}), 0, 0, 200, 240},  // 600
         {Formula({1, 251, 1}), 0, 123.25, 0, 0},
-        {Formula({}), 10, 20, 30, 0},                  // the empty formula
+        {Formula({}), 10, 20, 30, 0},  // the empty formula
     };
     for (const Case& c : cases) {
         TPointArray values = AllNotComputed();
@@ -138,16 +130,16 @@ TEST(EvaluateFormula, DegreeLiterals)
     struct Case {
         std::string text;
         uint8_t sign;
-        double expected; // Sun at 100 plus or minus the literal, mod 360
+        double expected;  // Sun at 100 plus or minus the literal, mod 360
     };
     const Case cases[] = {
-        {"30.30", 250, 130.5},    // 30 degrees 30 minutes
+        {"30.30", 250, 130.5},  // 30 degrees 30 minutes
         {"12.3045", 250, 112.5125},
-        {"12,30", 250, 112.5},    // "," reads as "."
+        {"12,30", 250, 112.5},  // "," reads as "."
         {"10", 251, 90},
         {"300", 250, 40},
-        {"1.2.3", 250, 100},      // no number: adds nothing
-        {"", 250, 100},           // empty literal
+        {"1.2.3", 250, 100},  // no number: adds nothing
+        {"", 250, 100},       // empty literal
         {"abc", 250, 100},
     };
     TPointArray values = AllNotComputed();
@@ -168,8 +160,7 @@ TEST(EvaluateFormula, RateLiteralsGrowWithTropicalYearsFrom2000)
         double expected;
     };
     const Case cases[] = {
-        {"1", 250, 10.0, 10.0},
-        {"1", 250, 0.0, 0.0},
+        {"1", 250, 10.0, 10.0},     {"1", 250, 0.0, 0.0},
         {"1", 250, -5.0, 355.0},     // before 2000 the term is negative
         {"0.30", 250, 100.0, 50.0},  // half a degree a year
         {"2", 251, 10.0, 340.0},
@@ -219,18 +210,17 @@ TEST(FormulaPointSet, PointsOutsideLiterals)
     };
     const Case cases[] = {
         {PictureFormula, SetOf({0, 1, 2})},
-        {Formula({0, 250, 254, 49, 50, 254}), SetOf({0})},      // 49, 50 are text
-        {Formula({253, 5, 254, 6}), SetOf({6})},                // 253 and 254 share the flag
+        {Formula({0, 250, 254, 49, 50, 254}), SetOf({0})},  // 49, 50 are text
+        {Formula({253, 5, 254, 6}), SetOf({6})},            // 253 and 254 share the flag
         {Formula({39, 40, 207, 208, 249, 250, 251, 252, 255}), SetOf({39, 40, 207})},
         {Formula({}), SetOf({})},
-        {Formula({254, 3}), SetOf({})},                         // literal left open
+        {Formula({254, 3}), SetOf({})},  // literal left open
     };
     for (const Case& c : cases) {
-        TPointSet set = SetOf({100, 200}); // replaced, not added to
+        TPointSet set = SetOf({100, 200});  // replaced, not added to
         FormulaPointSet(c.formula, set);
         EXPECT_EQ(set, c.expected) << "tokens " << TokensText(c.formula) << " gave "
-                                   << MembersText(set) << ", expected "
-                                   << MembersText(c.expected);
+                                   << MembersText(set) << ", expected " << MembersText(c.expected);
     }
 }
 
@@ -240,8 +230,7 @@ TEST(DefaultPointSet, EveryChartPointButChironToVesta)
     DefaultPointSet(set);
     TPointSet expected;
     for (std::size_t i = 0; i <= 39; ++i)
-        if (i < 10 || i > 14)
-            expected.set(i);
+        if (i < 10 || i > 14) expected.set(i);
     EXPECT_EQ(set, expected) << MembersText(set);
     EXPECT_EQ(set.count(), 35u);
 }
@@ -271,7 +260,7 @@ TEST(ProserpinePosition, DependsOnTheDateAlone)
         double expected;
     };
     const Case cases[] = {
-        {2000, 1, 1, 217.78371098},   // u = 1200.0328, w = 3.40125
+        {2000, 1, 1, 217.78371098},  // u = 1200.0328, w = 3.40125
         {2026, 12, 19, 230.20848004},
         {1900, 1, 1, 171.54661765},
         {1850, 6, 15, 148.38106467},  // not reduced, before 1900

@@ -28,8 +28,12 @@ double AngleDiff(double a, double b)
     return d;
 }
 
-struct TSun { double helioLat, lon, lat, dist, ra, dec; };
-struct TPlanet { double helioLon, helioLat, helioDist, lon, lat, geoDist, ra, dec; };
+struct TSun {
+    double helioLat, lon, lat, dist, ra, dec;
+};
+struct TPlanet {
+    double helioLon, helioLat, helioDist, lon, lat, geoDist, ra, dec;
+};
 
 TSun Sun(double T)
 {
@@ -68,7 +72,9 @@ private:
 // back (under 0.7 arc seconds). Apparent mode: about 20.5 arc seconds less.
 TEST_F(BodyDriversTest, SunNutationAndAberration)
 {
-    struct TCase { double Tp, dpsiArcsec; };
+    struct TCase {
+        double Tp, dpsiArcsec;
+    };
     const TCase cases[] = {{0.0, 17.40}, {1.0, -14.03}};
     for (const TCase& c : cases) {
         ApparentPositionMode = 0;
@@ -129,8 +135,8 @@ TEST_F(BodyDriversTest, SunKeptValues)
     EXPECT_LT(s.ra, 360.0);
     // Right ascension and longitude lie in the same quadrant pair; the
     // declination is that of a point on the ecliptic.
-    EXPECT_NEAR(std::sin(s.dec * DegToRad),
-                std::sin(23.44 * DegToRad) * std::sin(s.lon * DegToRad), 2e-4);
+    EXPECT_NEAR(std::sin(s.dec * DegToRad), std::sin(23.44 * DegToRad) * std::sin(s.lon * DegToRad),
+                2e-4);
 }
 
 // The Moon: apogee 154.329555 at T' = 0 and 263.364585 at T' = 1; the
@@ -138,7 +144,9 @@ TEST_F(BodyDriversTest, SunKeptValues)
 // give 0.0025696 AU); RA and Dec are those of MoonEquatorial at T' - 1.
 TEST_F(BodyDriversTest, MoonApogeeAndDistance)
 {
-    struct TCase { double Tp, apogee; };
+    struct TCase {
+        double Tp, apogee;
+    };
     const TCase cases[] = {{0.0, 154.329555}, {1.0, 263.364585}};
     for (const TCase& c : cases) {
         double lon, lat, dist, apogee, ra, dec;
@@ -230,13 +238,17 @@ TEST_F(BodyDriversTest, PlanetWithSunAtOrigin)
 // added, T = -3.0 itself gives T' above -3.0 and the series.
 TEST_F(BodyDriversTest, EarlyOuterPlanetsSwitch)
 {
-    struct TCase { int32_t body; TOuterPlanet planet; };
+    struct TCase {
+        int32_t body;
+        TOuterPlanet planet;
+    };
     const TCase cases[] = {{7, TOuterPlanet::Uranus}, {8, TOuterPlanet::Neptune}};
     const double below = std::nextafter(-3.0, -4.0);
     for (const TCase& c : cases) {
         Sun(-3.0);
         const TPlanet at = Planet(c.body, -3.0);
-        const double earlyAt = OuterPlanetKeplerPosition(c.planet, -3.0, SunApparentLon, SunDistance);
+        const double earlyAt =
+            OuterPlanetKeplerPosition(c.planet, -3.0, SunApparentLon, SunDistance);
 
         Sun(below);
         const TPlanet justBelow = Planet(c.body, below);
@@ -256,14 +268,15 @@ TEST_F(BodyDriversTest, EarlyOuterPlanetsSwitch)
         // Well before 1600 as well.
         Sun(-4.0);
         const TPlanet early = Planet(c.body, -4.0);
-        EXPECT_EQ(early.lon, OuterPlanetKeplerPosition(c.planet, -4.0, SunApparentLon, SunDistance));
+        EXPECT_EQ(early.lon,
+                  OuterPlanetKeplerPosition(c.planet, -4.0, SunApparentLon, SunDistance));
 
         DeltaTMode = 1;
         ASSERT_GT(ApplyDeltaT(-3.0), -3.0);
         Sun(-3.0);
         const TPlanet withDeltaT = Planet(c.body, -3.0);
-        EXPECT_NE(withDeltaT.lon,
-                  OuterPlanetKeplerPosition(c.planet, ApplyDeltaT(-3.0), SunApparentLon, SunDistance))
+        EXPECT_NE(withDeltaT.lon, OuterPlanetKeplerPosition(c.planet, ApplyDeltaT(-3.0),
+                                                            SunApparentLon, SunDistance))
             << "body " << c.body;
         EXPECT_LT(std::abs(AngleDiff(withDeltaT.lon, at.lon)), 0.01) << "body " << c.body;
         DeltaTMode = 0;

@@ -9,11 +9,16 @@
 
 namespace {
 
-const char* Name(TOuterPlanet p) { return p == TOuterPlanet::Uranus ? "Uranus" : "Neptune"; }
+const char* Name(TOuterPlanet p)
+{
+    return p == TOuterPlanet::Uranus ? "Uranus" : "Neptune";
+}
 
 TEST(EarlyOuterPlanetsTest, KeplerSolve)
 {
-    struct Case { double M, e, E, tol; };
+    struct Case {
+        double M, e, E, tol;
+    };
     const Case cases[] = {
         {30.0, 0.05, 31.49671, 5e-6},
         // Circular orbit: the first iterate is M itself.
@@ -47,7 +52,10 @@ TEST(EarlyOuterPlanetsTest, PerturbedElementsOfUranusAtT0)
 {
     const TOrbitalElements el = OuterPlanetElements(TOuterPlanet::Uranus, 0.0);
     const TOuterPerturbations p = OuterPlanetPerturbations(TOuterPlanet::Uranus, 0.0, el.e);
-    struct Case { const char* what; double actual, expected, tol; };
+    struct Case {
+        const char* what;
+        double actual, expected, tol;
+    };
     const double M = el.M + p.dM;
     const double e = el.e + p.de;
     const Case cases[] = {
@@ -65,7 +73,13 @@ TEST(EarlyOuterPlanetsTest, PerturbedElementsOfUranusAtT0)
 
 TEST(EarlyOuterPlanetsTest, OuterPlanetHeliocentric)
 {
-    struct Case { TOuterPlanet planet; double Tp; const char* what; int which; double expected; };
+    struct Case {
+        TOuterPlanet planet;
+        double Tp;
+        const char* what;
+        int which;
+        double expected;
+    };
     const Case cases[] = {
         {TOuterPlanet::Uranus, 0.0, "l", 0, 248.655783},
         {TOuterPlanet::Uranus, 0.0, "b", 1, 0.066201},
@@ -100,9 +114,12 @@ TEST(EarlyOuterPlanetsTest, MeanAnomalyCorrectionDividesByGivenEccentricity)
 
 TEST(EarlyOuterPlanetsTest, OuterPlanetKeplerPosition)
 {
-    struct Case { TOuterPlanet planet; double Tp, sunLon, sunDist, lon; };
+    struct Case {
+        TOuterPlanet planet;
+        double Tp, sunLon, sunDist, lon;
+    };
     const Case cases[] = {
-        {TOuterPlanet::Uranus, 0.0, 280.0, 0.983, 250.132759},   // sum 610.132759 before reduction
+        {TOuterPlanet::Uranus, 0.0, 280.0, 0.983, 250.132759},  // sum 610.132759 before reduction
         {TOuterPlanet::Neptune, 0.0, 280.0, 0.983, 85.213943},
         {TOuterPlanet::Uranus, -4.0, 280.0, 0.983, 323.598042},
         {TOuterPlanet::Neptune, -4.0, 280.0, 0.983, 284.484121},

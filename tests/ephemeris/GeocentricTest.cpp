@@ -20,8 +20,8 @@ TGeo Reduce(double T, double PL, double PB, double PR, double SL, double SB, dou
             int32_t code, int32_t mode)
 {
     TGeo g;
-    GeocentricPosition(T, PL, PB, PR, SL, SB, SR, code, mode, g.PX, g.PY, g.PZ, g.SX, g.SY,
-                       g.SZ, g.GX, g.GY, g.GZ, g.distance, g.VX, g.VY, g.VZ);
+    GeocentricPosition(T, PL, PB, PR, SL, SB, SR, code, mode, g.PX, g.PY, g.PZ, g.SX, g.SY, g.SZ,
+                       g.GX, g.GY, g.GZ, g.distance, g.VX, g.VY, g.VZ);
     return g;
 }
 
@@ -51,7 +51,9 @@ TEST(GeocentricTest, PolarToCartesianVel)
     EXPECT_NEAR(VY, 0.1, 1e-15);
     EXPECT_EQ(VZ, 0.0);
 
-    struct TCase { double L, B, R, dL, dB, dR; };
+    struct TCase {
+        double L, B, R, dL, dB, dR;
+    };
     const TCase cases[] = {{33.0, 12.0, 1.7, 0.02, -0.01, 0.003},
                            {251.5, -47.0, 0.4, -0.3, 0.05, -0.02},
                            {359.9, 80.0, 30.0, 0.001, 0.002, 0.0}};
@@ -77,13 +79,13 @@ TEST(GeocentricTest, PolarToCartesianVel)
 TEST(GeocentricTest, SunAtJ2000)
 {
     const double SL = 280.37746, SB = 0.00021, SR = 0.983327;
-    struct TCase { int32_t mode; double lon; double lonTol; };
+    struct TCase {
+        int32_t mode;
+        double lon;
+        double lonTol;
+    };
     const TCase cases[] = {
-        {2, 280.371867, 5e-7},
-        {0, SL, 1e-11},
-        {1, SL, 1e-11},
-        {3, SL, 1e-11},
-        {-1, SL, 1e-11},
+        {2, 280.371867, 5e-7}, {0, SL, 1e-11}, {1, SL, 1e-11}, {3, SL, 1e-11}, {-1, SL, 1e-11},
     };
     for (const TCase& c : cases) {
         const TGeo g = Reduce(0.0, 0.0, 0.0, 0.0, SL, SB, SR, GeoCodeNone, c.mode);
@@ -205,11 +207,13 @@ TEST(GeocentricTest, PlanetRates)
     rates(0.0, GeoCodeMercury, dL, dB);
     EXPECT_NEAR(dL, 479.7, 0.05) << "Mercury at J2000.0";
 
-    struct TBounds { int32_t code; double dLmin, dLmax; };
+    struct TBounds {
+        int32_t code;
+        double dLmin, dLmax;
+    };
     const TBounds bounds[] = {
-        {GeoCodeMercury, 479.6, 1101.6}, {GeoCodeVenus, 276.2, 283.8},
-        {GeoCodeMars, 74.4, 110.6},      {GeoCodeJupiter, 13.09, 15.91},
-        {GeoCodeSaturn, 5.19, 6.49},     {GeoCodeUranus, 1.86, 2.24},
+        {GeoCodeMercury, 479.6, 1101.6}, {GeoCodeVenus, 276.2, 283.8}, {GeoCodeMars, 74.4, 110.6},
+        {GeoCodeJupiter, 13.09, 15.91},  {GeoCodeSaturn, 5.19, 6.49},  {GeoCodeUranus, 1.86, 2.24},
         {GeoCodeNeptune, 1.02, 1.06},    {GeoCodePluto, 0.18, 1.20},
     };
     for (const TBounds& b : bounds) {

@@ -25,7 +25,10 @@ inline std::string Key(int i1, int i, int it)
     return buf;
 }
 
-inline std::string Key(const TSeriesTerm& t) { return Key(t.I1, t.I, t.IT); }
+inline std::string Key(const TSeriesTerm& t)
+{
+    return Key(t.I1, t.I, t.IT);
+}
 
 // Position of a published row in its routine's list: an index, or one of these.
 inline constexpr int Anywhere = -1;  // looked up by its key
@@ -80,8 +83,7 @@ inline void ExpectRoutine(const TRoutineFacts& f)
     EXPECT_EQ(powered, f.powered) << f.routine << ": terms with powers of T";
 
     std::vector<std::string> head;
-    for (size_t n = 0; n < f.head.size() && n < table.size(); ++n)
-        head.push_back(Key(table[n]));
+    for (size_t n = 0; n < f.head.size() && n < table.size(); ++n) head.push_back(Key(table[n]));
     EXPECT_EQ(head, f.head) << f.routine << ": first terms";
 
     for (const TRow& r : f.rows) {
@@ -111,9 +113,9 @@ inline void ExpectRoutine(const TRoutineFacts& f)
         const double expected[] = {r.DLC, r.DLS, r.DRC, r.DRS, r.DBC, r.DBS};
         const char* names[] = {"DLC", "DLS", "DRC", "DRS", "DBC", "DBS"};
         for (int k = 0; k < 6; ++k)
-            EXPECT_EQ(actual[k], expected[k]) << std::setprecision(12) << what << " " << names[k]
-                                              << ": actual " << actual[k] << " expected "
-                                              << expected[k];
+            EXPECT_EQ(actual[k], expected[k])
+                << std::setprecision(12) << what << " " << names[k] << ": actual " << actual[k]
+                << " expected " << expected[k];
     }
 }
 
@@ -133,8 +135,7 @@ inline void ExpectPerturberFills(const TSeriesState& prepared, std::span<const T
     constexpr double Marker = 12345.0;
     for (const TFillCase& c : cases) {
         TSeriesState s = prepared;
-        for (int j = PertTableMin; j <= PertTableMax; ++j)
-            s.PertCos[j] = s.PertSin[j] = Marker;
+        for (int j = PertTableMin; j <= PertTableMax; ++j) s.PertCos[j] = s.PertSin[j] = Marker;
         c.run(s);
         const double mp = s.*c.anomaly;
         for (int j = PertTableMin; j <= PertTableMax; ++j) {

@@ -10,13 +10,23 @@
 using namespace inner_series;
 
 namespace {
-void JupiterAtT(double T, double& L, double& B, double& R) { JupiterPosition(L, B, R, T); }
+void JupiterAtT(double T, double& L, double& B, double& R)
+{
+    JupiterPosition(L, B, R, T);
+}
 }  // namespace
 
 TEST(JupiterTest, TermTables)
 {
     const TRoutineFacts facts[] = {
-        {"JupiterSaturnTerms", JupiterSaturnTable, 48, -1, 5, -10, 0, {"(-1, -1, 0)"},
+        {"JupiterSaturnTerms",
+         JupiterSaturnTable,
+         48,
+         -1,
+         5,
+         -10,
+         0,
+         {"(-1, -1, 0)"},
          {"(1, 0, 1)", "(1, 0, 2)", "(1, -2, 1)", "(1, -5, 1)", "(2, 0, 1)", "(2, -3, 1)",
           "(2, -5, 1)", "(2, -5, 2)", "(3, -5, 1)", "(4, -10, 1)"},
          {
@@ -31,20 +41,26 @@ TEST(JupiterTest, TermTables)
              {Anywhere, 3, -5, 0, 68.5, 134.3, -166.9, 86.5, 7.1, 15.2},
              {Last, 5, -10, 0, 2.5, -2.2, 2.8, 3.1, 0.1, -0.2},
          }},
-        {"JupiterUranusTerms", JupiterUranusTable, 2, 1, 1, -2, -1, {}, {},
+        {"JupiterUranusTerms",
+         JupiterUranusTable,
+         2,
+         1,
+         1,
+         -2,
+         -1,
+         {},
+         {},
          {
              {0, 1, -1, 0, 0.4, 0.9, 0.0, 0.0, 0.0, 0.0},
              {Last, 1, -2, 0, 0.4, 0.4, -0.4, 0.3, 0.0, 0.0},
          }},
     };
-    for (const TRoutineFacts& f : facts)
-        ExpectRoutine(f);
+    for (const TRoutineFacts& f : facts) ExpectRoutine(f);
 
     // The Keplerian terms (I = 0) stand among the Saturn terms in their place by I1.
     std::vector<std::string> keplerian;
     for (const TSeriesTerm& t : JupiterSaturnTable)
-        if (t.I == 0)
-            keplerian.push_back(Key(t));
+        if (t.I == 0) keplerian.push_back(Key(t));
     const std::vector<std::string> expected = {"(1, 0, 0)", "(1, 0, 1)", "(1, 0, 2)", "(2, 0, 0)",
                                                "(2, 0, 1)", "(3, 0, 0)", "(4, 0, 0)"};
     EXPECT_EQ(keplerian, expected);
@@ -55,7 +71,9 @@ TEST(JupiterTest, PerturberTables)
     TSeriesState prepared(1.2);
     JupiterSeriesSums(prepared);
     const TFillCase cases[] = {
-        {"JupiterSaturnTerms", JupiterSaturnTerms, &TSeriesState::M6,
+        {"JupiterSaturnTerms",
+         JupiterSaturnTerms,
+         &TSeriesState::M6,
          {0, -1, -2, -3, -4, -5, -6, -7, -8, -9, -10}},
         {"JupiterUranusTerms", JupiterUranusTerms, &TSeriesState::M7, {-1, -2}},
         // The combination terms keep their cosine and sine to themselves.

@@ -8,18 +8,35 @@
 using namespace inner_series;
 
 namespace {
-void MarsAtT(double T, double& L, double& B, double& R) { MarsPosition(L, B, R, T); }
+void MarsAtT(double T, double& L, double& B, double& R)
+{
+    MarsPosition(L, B, R, T);
+}
 }  // namespace
 
 TEST(MarsTest, TermTables)
 {
     const TRoutineFacts facts[] = {
-        {"MarsVenusTerms", MarsVenusTable, 12, 0, 7, -2, -1, {}, {},
+        {"MarsVenusTerms",
+         MarsVenusTable,
+         12,
+         0,
+         7,
+         -2,
+         -1,
+         {},
+         {},
          {
              {0, 0, -1, 0, -0.01, -0.03, 0.10, -0.04, 0.00, 0.00},
              {Anywhere, 3, -1, 0, 3.41, 5.38, 1.87, -1.15, 0.01, -0.01},
          }},
-        {"MarsEarthTerms", MarsEarthTable, 53, -1, 16, -9, 0,
+        {"MarsEarthTerms",
+         MarsEarthTable,
+         53,
+         -1,
+         16,
+         -9,
+         0,
          // The 12 Keplerian terms, then the first term by the Earth.
          {"(1, 0, 0)", "(1, 0, 1)", "(1, 0, 2)", "(2, 0, 0)", "(2, 0, 1)", "(2, 0, 2)", "(3, 0, 0)",
           "(3, 0, 1)", "(4, 0, 0)", "(4, 0, 1)", "(5, 0, 0)", "(6, 0, 0)", "(-1, -1, 0)"},
@@ -35,21 +52,36 @@ TEST(MarsTest, TermTables)
              {Anywhere, 3, -2, 0, -6.85, 2.68, 8.38, 21.42, 0.00, 0.03},
              {Last, 16, -9, 0, 0.03, -0.06, -0.25, -0.11, 0.00, 0.00},
          }},
-        {"MarsJupiterTerms", MarsJupiterTable, 29, -2, 5, -5, -1, {}, {},
+        {"MarsJupiterTerms",
+         MarsJupiterTable,
+         29,
+         -2,
+         5,
+         -5,
+         -1,
+         {},
+         {},
          {
              {0, -2, -1, 0, 0.05, 0.03, 0.08, -0.14, 0.01, -0.01},
              {Anywhere, 1, -1, 0, 16.67, -19.15, 61.00, 53.36, -0.06, -0.07},
              {Anywhere, 1, -2, 0, -21.64, 3.18, -7.77, -54.64, -0.31, 0.50},
              {Anywhere, 2, -2, 0, -15.69, 3.31, -15.70, -73.17, -0.17, -0.25},
          }},
-        {"MarsSaturnTerms", MarsSaturnTable, 12, -1, 3, -4, -1, {}, {},
+        {"MarsSaturnTerms",
+         MarsSaturnTable,
+         12,
+         -1,
+         3,
+         -4,
+         -1,
+         {},
+         {},
          {
              {0, -1, -1, 0, 0.03, 0.13, 0.48, -0.13, 0.02, 0.00},
              {Anywhere, 1, -2, 0, 1.49, -0.95, 3.07, 4.83, 0.04, -0.05},
          }},
     };
-    for (const TRoutineFacts& f : facts)
-        ExpectRoutine(f);
+    for (const TRoutineFacts& f : facts) ExpectRoutine(f);
 }
 
 TEST(MarsTest, PerturberTables)

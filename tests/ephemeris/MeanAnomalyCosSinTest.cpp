@@ -25,10 +25,10 @@ void ExpectLibraryValues(double x)
     double c = -7.0, s = -7.0;
     MeanAnomalyCosSin(x, c, s);
     const double cExpected = std::cos(x), sExpected = std::sin(x);
-    EXPECT_EQ(Bits(c), Bits(cExpected)) << "cos, x=" << x << " actual=" << c
-                                        << " expected=" << cExpected;
-    EXPECT_EQ(Bits(s), Bits(sExpected)) << "sin, x=" << x << " actual=" << s
-                                        << " expected=" << sExpected;
+    EXPECT_EQ(Bits(c), Bits(cExpected))
+        << "cos, x=" << x << " actual=" << c << " expected=" << cExpected;
+    EXPECT_EQ(Bits(s), Bits(sExpected))
+        << "sin, x=" << x << " actual=" << s << " expected=" << sExpected;
 }
 
 TEST(MeanAnomalyCosSin, LibraryValuesForNewAndRepeatedArguments)
@@ -38,7 +38,7 @@ TEST(MeanAnomalyCosSin, LibraryValuesForNewAndRepeatedArguments)
     for (int i = 0; i < 20000; ++i) {
         const double x = draw(random);
         ExpectLibraryValues(x);
-        ExpectLibraryValues(x);                      // kept
+        ExpectLibraryValues(x);                       // kept
         ExpectLibraryValues(std::nextafter(x, 7.0));  // one unit away: new
         ExpectLibraryValues(x);
     }

@@ -12,7 +12,13 @@ using namespace inner_series;
 TEST(MercuryTest, TermTables)
 {
     const TRoutineFacts facts[] = {
-        {"MercuryVenusTerms", MercuryVenusTable, 36, -1, 9, -5, 0,
+        {"MercuryVenusTerms",
+         MercuryVenusTable,
+         36,
+         -1,
+         9,
+         -5,
+         0,
          {"(1, 0, 0)", "(1, 0, 1)", "(1, 0, 2)", "(2, 0, 0)", "(2, 0, 1)", "(2, 0, 2)", "(3, 0, 0)",
           "(3, 0, 1)", "(4, 0, 0)", "(4, 0, 1)", "(5, 0, 0)", "(5, 0, 1)", "(6, 0, 0)", "(6, 0, 1)",
           "(7, 0, 0)", "(8, 0, 0)", "(9, 0, 0)", "(-1, -2, 0)"},
@@ -33,25 +39,47 @@ TEST(MercuryTest, TermTables)
              {Anywhere, 3, -5, 0, 2.77, 0.49, -0.45, 2.56, 0.40, -0.12},
              {Last, 5, -5, 0, 0.18, 0.03, -0.02, 0.12, 0.09, -0.03},
          }},
-        {"MercuryEarthTerms", MercuryEarthTable, 7, 0, 2, -4, -1, {}, {},
+        {"MercuryEarthTerms",
+         MercuryEarthTable,
+         7,
+         0,
+         2,
+         -4,
+         -1,
+         {},
+         {},
          {
              {0, 0, -4, 0, -0.11, -0.07, -0.08, 0.11, -0.02, -0.04},
              {Anywhere, 1, -4, 0, -0.67, -0.45, 0, 0.01, -0.01, -0.01},
          }},
-        {"MercuryJupiterTerms", MercuryJupiterTable, 10, -1, 3, -3, -1,
+        {"MercuryJupiterTerms",
+         MercuryJupiterTable,
+         10,
+         -1,
+         3,
+         -3,
+         -1,
          // The first two terms by Jupiter read body-table entry -1.
-         {"(-1, -1, 0)", "(-1, -2, 0)"}, {},
+         {"(-1, -1, 0)", "(-1, -2, 0)"},
+         {},
          {
              {0, -1, -1, 0, -0.08, 0.16, 0.15, 0.08, -0.04, 0.01},
              {Anywhere, 1, -2, 0, 2.61, -1.97, 1.74, 2.32, 0.01, 0.01},
          }},
-        {"MercurySaturnTerms", MercurySaturnTable, 1, 1, 1, -2, -2, {}, {},
+        {"MercurySaturnTerms",
+         MercurySaturnTable,
+         1,
+         1,
+         1,
+         -2,
+         -2,
+         {},
+         {},
          {
              {0, 1, -2, 0, -0.19, 0.33, 0, 0, 0, 0},
          }},
     };
-    for (const TRoutineFacts& f : facts)
-        ExpectRoutine(f);
+    for (const TRoutineFacts& f : facts) ExpectRoutine(f);
 }
 
 TEST(MercuryTest, BodyAndPerturberTables)

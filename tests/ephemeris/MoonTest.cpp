@@ -20,7 +20,9 @@ double AngleDiff(double a, double b)
     return d;
 }
 
-struct TMultiples { int p, q, r, s; };
+struct TMultiples {
+    int p, q, r, s;
+};
 
 bool SameMultiples(const TLunarTerm& t, const TMultiples& m)
 {
@@ -35,7 +37,10 @@ TEST(MoonTest, SolarTermTable)
 {
     ASSERT_EQ(LunarSolarTable.size(), 104u);
 
-    struct TGroup { int p, q, r; std::vector<int> s; };
+    struct TGroup {
+        int p, q, r;
+        std::vector<int> s;
+    };
     const TGroup groups[] = {
         {0, 0, 0, {4, 3, 2, 1}},
         {1, 0, 0, {4, 2, 1, 0, -1, -2, -3, -4, -6}},
@@ -77,8 +82,8 @@ TEST(MoonTest, SolarTermTable)
             EXPECT_TRUE(SameMultiples(LunarSolarTable[row], {g.p, g.q, g.r, s}))
                 << "row " << row << ": table (" << LunarSolarTable[row].p << ", "
                 << LunarSolarTable[row].q << ", " << LunarSolarTable[row].r << ", "
-                << LunarSolarTable[row].s << "), expected (" << g.p << ", " << g.q << ", "
-                << g.r << ", " << s << ")";
+                << LunarSolarTable[row].s << "), expected (" << g.p << ", " << g.q << ", " << g.r
+                << ", " << s << ")";
             ++row;
         }
     }
@@ -128,8 +133,8 @@ TEST(MoonTest, LatitudeTermTable)
 {
     ASSERT_EQ(LunarLatitudeTable.size(), 10u);
     const TLunarLatitudeTerm want[] = {
-        {-526.069, 0, 0, 1, -2}, {-3.352, 0, 0, 1, -4}, {44.297, 1, 0, 1, -2},
-        {-6.000, 1, 0, 1, -4},   {20.599, -1, 0, 1, 0}, {-30.598, -1, 0, 1, -2},
+        {-526.069, 0, 0, 1, -2}, {-3.352, 0, 0, 1, -4},  {44.297, 1, 0, 1, -2},
+        {-6.000, 1, 0, 1, -4},   {20.599, -1, 0, 1, 0},  {-30.598, -1, 0, 1, -2},
         {-24.649, -2, 0, 1, 0},  {-2.000, -2, 0, 1, -2}, {-22.571, 0, 1, 1, -2},
         {10.985, 0, -1, 1, -2},
     };
@@ -147,7 +152,9 @@ TEST(MoonTest, LatitudeTermTable)
 // the equatorial position at the same moments.
 TEST(MoonTest, PositionAtReferenceMoments)
 {
-    struct TCase { double T, lon, lat, dist, ra, dec; };
+    struct TCase {
+        double T, lon, lat, dist, ra, dec;
+    };
     const TCase cases[] = {
         {0.0, 223.318907, 5.170921, 63.096476, 222.44375, -10.89791},
         {-0.0772210814511, 133.162006, -3.229352, 57.759016, 134.68777, 13.76833},
@@ -167,8 +174,8 @@ TEST(MoonTest, PositionAtReferenceMoments)
         EXPECT_NEAR(dec, c.dec, 5e-6) << "T=" << c.T << " declination";
         // The distance is that of the rotated and nutated vector: the same
         // as the series distance to better than one part in 1e8.
-        EXPECT_NEAR(r / dist, 1.0, 1e-8) << "T=" << c.T << " equatorial " << r
-                                         << " series " << dist;
+        EXPECT_NEAR(r / dist, 1.0, 1e-8)
+            << "T=" << c.T << " equatorial " << r << " series " << dist;
         EXPECT_GE(ra, 0.0);
         EXPECT_LT(ra, 360.0);
     }
@@ -219,9 +226,11 @@ TEST(MoonTest, TablesOfMultiplesAndTermProduct)
     EXPECT_EQ(Y, 0.0);
 
     // Several multiples: the weighted cosine and sine of the combined argument.
-    struct TCase { int p, q, r, s; };
-    const TCase cases[] = {{1, -1, 0, -2}, {-2, 0, 1, -2}, {3, 0, 2, 0}, {1, 3, 0, -2},
-                           {2, -2, 0, -2}, {0, 1, -2, 2}};
+    struct TCase {
+        int p, q, r, s;
+    };
+    const TCase cases[] = {{1, -1, 0, -2}, {-2, 0, 1, -2}, {3, 0, 2, 0},
+                           {1, 3, 0, -2},  {2, -2, 0, -2}, {0, 1, -2, 2}};
     for (const TCase& c : cases) {
         LunarTermProduct(st, c.p, c.q, c.r, c.s, X, Y);
         const int k[4] = {c.p, c.q, c.r, c.s};

@@ -50,9 +50,9 @@ void ExpectPlutoTable(const char* routine, const std::array<TPlutoTerm, N>& tabl
         const double actual[] = {t.DLC, t.DLS, t.DRC, t.DRS, t.DBC, t.DBS};
         const double expected[] = {r.DLC, r.DLS, r.DRC, r.DRS, r.DBC, r.DBS};
         for (int k = 0; k < 6; ++k)
-            EXPECT_EQ(actual[k], expected[k]) << routine << " term " << n << " coefficient " << k
-                                              << ": actual " << actual[k] << " expected "
-                                              << expected[k];
+            EXPECT_EQ(actual[k], expected[k])
+                << routine << " term " << n << " coefficient " << k << ": actual " << actual[k]
+                << " expected " << expected[k];
         from = n + 1;
     }
 }
@@ -60,8 +60,24 @@ void ExpectPlutoTable(const char* routine, const std::array<TPlutoTerm, N>& tabl
 TEST(PlutoTest, TermTables)
 {
     ExpectPlutoTable("PlutoJupiterTerms", PlutoJupiterTable,
-                     {{1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {3, -1}, {2, -1}, {1, -1},
-                      {0, 1}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {3, -2}, {2, -2}, {1, -2}, {0, -2}});
+                     {{1, 0},
+                      {2, 0},
+                      {3, 0},
+                      {4, 0},
+                      {5, 0},
+                      {6, 0},
+                      {3, -1},
+                      {2, -1},
+                      {1, -1},
+                      {0, 1},
+                      {1, 1},
+                      {2, 1},
+                      {3, 1},
+                      {4, 1},
+                      {3, -2},
+                      {2, -2},
+                      {1, -2},
+                      {0, -2}});
     ExpectPlutoTable("PlutoSaturnTerms", PlutoSaturnTable,
                      {{1, -1}, {0, 1}, {1, 1}, {2, 1}, {3, 1}, {2, -2}, {1, -2}, {0, -2}});
     EXPECT_EQ(PlutoJupiterTable.size(), 18u);
@@ -106,16 +122,18 @@ TEST(PlutoTest, PrecessEclipticFromB1950)
         for (double lat : {-16.8, 0.0, 8.02624, 17.2}) {
             double L = lon, B = lat;
             PrecessEclipticFromB1950(L, B, -0.5);
-            EXPECT_NEAR(AngleDiff(L, lon), 0.0, 1e-7) << std::setprecision(12) << "L=" << lon
-                                                      << " B=" << lat << ": actual " << L;
-            EXPECT_NEAR(B, lat, 1e-9) << std::setprecision(12) << "L=" << lon << " B=" << lat
-                                      << ": actual " << B;
+            EXPECT_NEAR(AngleDiff(L, lon), 0.0, 1e-7)
+                << std::setprecision(12) << "L=" << lon << " B=" << lat << ": actual " << L;
+            EXPECT_NEAR(B, lat, 1e-9)
+                << std::setprecision(12) << "L=" << lon << " B=" << lat << ": actual " << B;
             EXPECT_TRUE(L >= 0.0 && L < 360.0) << "L=" << lon << ": actual " << L;
         }
     }
     // The rotations of the positions above: both sides of the half
     // revolution (XX > 0 at T = 0, XX < 0 at T = 1).
-    struct Case { double T, L, B, toL, toB; };
+    struct Case {
+        double T, L, B, toL, toB;
+    };
     const Case cases[] = {
         {0.0, 249.846753, 11.167702, 250.545487, 11.161380},
         {1.0, 31.414766, -16.804053, 33.515182, -16.792258},
@@ -140,7 +158,9 @@ TEST(PlutoTest, AddPlutoTermUsesBodyAndPerturberMultiples)
     s.PertSin[1] = std::sin(Mp);
     s.U = 7.0;
     s.V = 9.0;
-    struct Case { int I1, I; };
+    struct Case {
+        int I1, I;
+    };
     const Case cases[] = {{1, 0}, {6, 0}, {3, -1}, {0, 1}, {4, 1}, {0, -2}, {2, -2}};
     for (const Case& c : cases) {
         s.DL = s.DR = s.DB = 0.0;

@@ -12,7 +12,10 @@
 namespace position_checks {
 
 // Difference of two angles in degrees, reduced to -180..180.
-inline double AngleDiff(double a, double b) { return std::remainder(a - b, 360.0); }
+inline double AngleDiff(double a, double b)
+{
+    return std::remainder(a - b, 360.0);
+}
 
 // A reference position: T, then L, B (degrees) and R (AU) with their tolerances; a NaN
 // expected value is not checked.

@@ -31,8 +31,8 @@ void UseAnotherMoment(double T)
     RaDecToEcliptic(other, 12.0, -3.0, lon, lat);
     double PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, d, VX, VY, VZ;
     GeocentricPosition(other - 1.0, 10.0, 1.0, 1.5, SunSeriesL + 1.0, SunSeriesB, SunSeriesR,
-                       GeoCodeMars, GeoModeApparent, PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, d, VX,
-                       VY, VZ);
+                       GeoCodeMars, GeoModeApparent, PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, d, VX, VY,
+                       VZ);
 }
 
 // Bits of the outputs of the Sun, the Moon and the eight planets at T; with

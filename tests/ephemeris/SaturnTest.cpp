@@ -100,8 +100,8 @@ TEST(SaturnTest, CombinationTermsUseTheirThreeAngles)
         const double x0 = std::cos(phi), y0 = std::sin(phi);
         const double x1 = std::cos(phi + s.M6), y1 = std::sin(phi + s.M6);
         const double x2 = std::cos(phi + 2 * s.M6), y2 = std::sin(phi + 2 * s.M6);
-        const double DL = -0.8 * x0 - 0.1 * y0 + (2.4 - 0.7 * T) * x1 + (27.8 - 0.4 * T) * y1
-                          + 0.1 * x2 + 1.6 * y2;
+        const double DL = -0.8 * x0 - 0.1 * y0 + (2.4 - 0.7 * T) * x1 + (27.8 - 0.4 * T) * y1 +
+                          0.1 * x2 + 1.6 * y2;
         const double DR = -0.2 * x0 + 1.8 * y0 + 2.1 * x1 - 0.2 * y1 - 3.6 * x2 + 0.3 * y2;
         const double DB = 0.3 * x0 + 0.5 * y0 - 0.2 * x2 + 0.6 * y2;
         EXPECT_NEAR(s.DL, DL, 1e-12) << "T=" << T;

@@ -7,14 +7,17 @@
 
 TEST(SeriesEngineTest, RevolutionFrac)
 {
-    struct Case { double x, expected; };
+    struct Case {
+        double x, expected;
+    };
     const Case cases[] = {
-        {2.25, 0.25}, {-0.25, 0.75}, {-2.75, 0.25}, {-3.0, 0.0}, {0.0, 0.0},
-        {0.999, 0.999}, {-1e-3, 0.999}, {123456.5, 0.5},
+        {2.25, 0.25}, {-0.25, 0.75},  {-2.75, 0.25},  {-3.0, 0.0},
+        {0.0, 0.0},   {0.999, 0.999}, {-1e-3, 0.999}, {123456.5, 0.5},
     };
     for (const Case& c : cases) {
         const double f = RevolutionFrac(c.x);
-        EXPECT_NEAR(f, c.expected, 1e-12) << std::setprecision(17) << "x=" << c.x << " actual " << f;
+        EXPECT_NEAR(f, c.expected, 1e-12)
+            << std::setprecision(17) << "x=" << c.x << " actual " << f;
         EXPECT_GE(f, 0.0) << "x=" << c.x;
         EXPECT_LT(f, 1.0) << "x=" << c.x;
     }
@@ -71,13 +74,14 @@ TEST(SeriesEngineTest, TablesOfMultiples)
     // Perturber table: entries -1..-depth, nothing else.
     for (int depth : {1, 2, 6, -PertTableMin}) {
         TSeriesState p(0.0);
-        for (int j = PertTableMin; j <= PertTableMax; ++j)
-            p.PertCos[j] = p.PertSin[j] = 7.0;
+        for (int j = PertTableMin; j <= PertTableMax; ++j) p.PertCos[j] = p.PertSin[j] = 7.0;
         FillPerturberTable(p, Mp, depth);
         for (int j = PertTableMin; j <= PertTableMax; ++j) {
             if (j <= -1 && j >= -depth) {
-                EXPECT_NEAR(p.PertCos[j], std::cos(j * Mp), 1e-13) << "depth " << depth << " entry " << j;
-                EXPECT_NEAR(p.PertSin[j], std::sin(j * Mp), 1e-13) << "depth " << depth << " entry " << j;
+                EXPECT_NEAR(p.PertCos[j], std::cos(j * Mp), 1e-13)
+                    << "depth " << depth << " entry " << j;
+                EXPECT_NEAR(p.PertSin[j], std::sin(j * Mp), 1e-13)
+                    << "depth " << depth << " entry " << j;
             } else {
                 EXPECT_EQ(p.PertCos[j], 7.0) << "depth " << depth << " entry " << j;
                 EXPECT_EQ(p.PertSin[j], 7.0) << "depth " << depth << " entry " << j;
@@ -108,10 +112,10 @@ TSeriesState Prepared(double T, double Mb, double Mp)
 TEST(SeriesEngineTest, AddSeriesTermCarriesPowersOfT)
 {
     const double Mb = 0.8, Mp = 2.2;
-    const TSeriesTerm t0 {3, -2, 0, 1.5, -2.5, 3.5, 4.5, -5.5, 6.5};
-    const TSeriesTerm t1 {3, -2, 1, 0.25, 0.5, -0.75, 1.25, 0.125, -0.375};
-    const TSeriesTerm t2 {3, -2, 2, -0.1, 0.2, 0.3, -0.4, 0.5, 0.6};
-    const TSeriesTerm t3 {3, -2, 3, 0.01, -0.02, 0.03, 0.04, -0.05, 0.06};
+    const TSeriesTerm t0{3, -2, 0, 1.5, -2.5, 3.5, 4.5, -5.5, 6.5};
+    const TSeriesTerm t1{3, -2, 1, 0.25, 0.5, -0.75, 1.25, 0.125, -0.375};
+    const TSeriesTerm t2{3, -2, 2, -0.1, 0.2, 0.3, -0.4, 0.5, 0.6};
+    const TSeriesTerm t3{3, -2, 3, 0.01, -0.02, 0.03, 0.04, -0.05, 0.06};
     const double x = 3 * Mb - 2 * Mp;
     for (double T : {0.0, 0.7, -1.3, 2.0}) {
         TSeriesState s = Prepared(T, Mb, Mp);
@@ -123,12 +127,21 @@ TEST(SeriesEngineTest, AddSeriesTermCarriesPowersOfT)
             return c0 + (c1 + (c2 + c3 * T) * T) * T;
         };
         const double c = std::cos(x), sn = std::sin(x);
-        EXPECT_NEAR(s.DL, poly(t0.DLC, t1.DLC, t2.DLC, t3.DLC) * c + poly(t0.DLS, t1.DLS, t2.DLS, t3.DLS) * sn,
-                    1e-12) << "T=" << T;
-        EXPECT_NEAR(s.DR, poly(t0.DRC, t1.DRC, t2.DRC, t3.DRC) * c + poly(t0.DRS, t1.DRS, t2.DRS, t3.DRS) * sn,
-                    1e-12) << "T=" << T;
-        EXPECT_NEAR(s.DB, poly(t0.DBC, t1.DBC, t2.DBC, t3.DBC) * c + poly(t0.DBS, t1.DBS, t2.DBS, t3.DBS) * sn,
-                    1e-12) << "T=" << T;
+        EXPECT_NEAR(
+            s.DL,
+            poly(t0.DLC, t1.DLC, t2.DLC, t3.DLC) * c + poly(t0.DLS, t1.DLS, t2.DLS, t3.DLS) * sn,
+            1e-12)
+            << "T=" << T;
+        EXPECT_NEAR(
+            s.DR,
+            poly(t0.DRC, t1.DRC, t2.DRC, t3.DRC) * c + poly(t0.DRS, t1.DRS, t2.DRS, t3.DRS) * sn,
+            1e-12)
+            << "T=" << T;
+        EXPECT_NEAR(
+            s.DB,
+            poly(t0.DBC, t1.DBC, t2.DBC, t3.DBC) * c + poly(t0.DBS, t1.DBS, t2.DBS, t3.DBS) * sn,
+            1e-12)
+            << "T=" << T;
         EXPECT_NEAR(s.U, c * T * T * T, 1e-12) << "T=" << T;
         EXPECT_NEAR(s.V, sn * T * T * T, 1e-12) << "T=" << T;
         if (T == 0.0) {
@@ -143,7 +156,7 @@ TEST(SeriesEngineTest, AddSeriesTermCarriesPowersOfT)
 
     // An IT-1 term placed behind a different IT-0 term takes that term's argument.
     const double T = 0.9;
-    const TSeriesTerm other {1, 0, 0, 2.0, 3.0, 0.0, 0.0, 0.0, 0.0};
+    const TSeriesTerm other{1, 0, 0, 2.0, 3.0, 0.0, 0.0, 0.0, 0.0};
     TSeriesState s = Prepared(T, Mb, Mp);
     AddSeriesTerm(s, other);
     AddSeriesTerm(s, t1);
@@ -161,8 +174,7 @@ TEST(SeriesEngineTest, AddSeriesTermsWalksTheTableInOrder)
     TSeriesState a = Prepared(1.5, 0.4, 1.9);
     TSeriesState b = a;
     AddSeriesTerms(a, terms);
-    for (const TSeriesTerm& t : terms)
-        AddSeriesTerm(b, t);
+    for (const TSeriesTerm& t : terms) AddSeriesTerm(b, t);
     EXPECT_EQ(a.DL, b.DL);
     EXPECT_EQ(a.DR, b.DR);
     EXPECT_EQ(a.DB, b.DB);
@@ -170,7 +182,9 @@ TEST(SeriesEngineTest, AddSeriesTermsWalksTheTableInOrder)
 
 TEST(SeriesEngineTest, SeriesLongitude)
 {
-    struct Case { double L0, Mb, poly, DL, expected; };
+    struct Case {
+        double L0, Mb, poly, DL, expected;
+    };
     const Case cases[] = {
         {0.25, 0.0, 0.0, 0.0, 90.0},
         {0.0, SeriesTwoPi / 2, 0.0, 0.0, 180.0},

@@ -106,8 +106,8 @@ inline void ExpectRows(const char* routine, std::span<const TSeriesTerm> table,
     for (const TRow& r : rows) {
         if (std::string(r.routine) != routine) continue;
         size_t n = from;
-        while (n < table.size()
-               && !(table[n].I1 == r.I1 && table[n].I == r.I && table[n].IT == r.IT))
+        while (n < table.size() &&
+               !(table[n].I1 == r.I1 && table[n].I == r.I && table[n].IT == r.IT))
             ++n;
         ASSERT_LT(n, table.size()) << routine << ": no term (" << r.I1 << ", " << r.I << ", "
                                    << r.IT << ") after term " << from;
@@ -117,8 +117,9 @@ inline void ExpectRows(const char* routine, std::span<const TSeriesTerm> table,
         const char* names[] = {"DLC", "DLS", "DRC", "DRS", "DBC", "DBS"};
         for (int k = 0; k < 6; ++k)
             EXPECT_EQ(actual[k], expected[k])
-                << std::setprecision(12) << routine << " term " << n << " (" << r.I1 << ", "
-                << r.I << ", " << r.IT << ") " << names[k] << ": actual " << actual[k] << " expected " << expected[k];
+                << std::setprecision(12) << routine << " term " << n << " (" << r.I1 << ", " << r.I
+                << ", " << r.IT << ") " << names[k] << ": actual " << actual[k] << " expected "
+                << expected[k];
         from = n + 1;
     }
 }

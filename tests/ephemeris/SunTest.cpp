@@ -17,8 +17,15 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 TEST(SunTest, TermTables)
 {
     const TRoutineFacts facts[] = {
-        {"SunVenusTerms", SunVenusTable, 23, 0, 7, -6, 0,
-         {"(1, 0, 0)", "(1, 0, 1)", "(1, 0, 2)", "(2, 0, 0)", "(2, 0, 1)", "(3, 0, 0)", "(0, -1, 0)"},
+        {"SunVenusTerms",
+         SunVenusTable,
+         23,
+         0,
+         7,
+         -6,
+         0,
+         {"(1, 0, 0)", "(1, 0, 1)", "(1, 0, 2)", "(2, 0, 0)", "(2, 0, 1)", "(3, 0, 0)",
+          "(0, -1, 0)"},
          {"(1, 0, 1)", "(1, 0, 2)", "(2, 0, 1)"},
          {
              {0, 1, 0, 0, -0.22, 6892.76, -16707.37, -0.54, 0, 0},
@@ -30,26 +37,49 @@ TEST(SunTest, TermTables)
              {Anywhere, 2, -2, 0, -4.70, 2.90, 8.28, 13.42, 0.01, -0.01},
              {Last, 7, -5, 0, -0.12, -0.03, -0.08, 0.31, -0.02, -0.01},
          }},
-        {"SunMarsTerms", SunMarsTable, 13, 1, 5, -8, -1, {}, {},
+        {"SunMarsTerms",
+         SunMarsTable,
+         13,
+         1,
+         5,
+         -8,
+         -1,
+         {},
+         {},
          {
              {0, 1, -1, 0, -0.22, 0.17, -0.21, -0.27, 0, 0},
              {Anywhere, 2, -2, 0, 1.96, 0.57, -1.32, 4.55, 0, 0.01},
              {Last, 5, -8, 0, 0.05, 0.01, -0.02, 0.10, 0, 0},
          }},
-        {"SunJupiterTerms", SunJupiterTable, 12, -1, 3, -4, -1, {}, {},
+        {"SunJupiterTerms",
+         SunJupiterTable,
+         12,
+         -1,
+         3,
+         -4,
+         -1,
+         {},
+         {},
          {
              {0, -1, -1, 0, 0.01, 0.07, 0.18, -0.02, 0, -0.02},
              {Anywhere, 1, -1, 0, -7.21, -0.06, 0.13, -16.27, 0, -0.02},
              {Anywhere, 2, -2, 0, 0.14, -2.73, 9.23, 0.48, 0, 0},
          }},
-        {"SunSaturnTerms", SunSaturnTable, 4, 0, 2, -2, -1, {}, {},
+        {"SunSaturnTerms",
+         SunSaturnTable,
+         4,
+         0,
+         2,
+         -2,
+         -1,
+         {},
+         {},
          {
              {0, 0, -1, 0, 0, 0.32, 0.01, 0, 0, 0},
              {Anywhere, 1, -1, 0, -0.08, -0.41, 0.97, -0.18, 0, -0.01},
          }},
     };
-    for (const TRoutineFacts& f : facts)
-        ExpectRoutine(f);
+    for (const TRoutineFacts& f : facts) ExpectRoutine(f);
 }
 
 TEST(SunTest, PerturberTables)

@@ -158,8 +158,10 @@ TEST(UranusTest, CombinationTermsUseCombinationAngles)
     TSeriesState s = PreparedState(0.62);
     UranusCombinationTerms(s);
     const double base = 2 * s.M5 - 4 * s.M6;
-    const struct { int entry; double angle; } entries[] = {
-        {-1, -s.M6}, {-4, base}, {-5, base - s.M6}, {-6, base - 2 * s.M6}};
+    const struct {
+        int entry;
+        double angle;
+    } entries[] = {{-1, -s.M6}, {-4, base}, {-5, base - s.M6}, {-6, base - 2 * s.M6}};
     for (const auto& e : entries) {
         EXPECT_NEAR(s.PertCos[e.entry], std::cos(e.angle), 1e-13) << "entry " << e.entry;
         EXPECT_NEAR(s.PertSin[e.entry], std::sin(e.angle), 1e-13) << "entry " << e.entry;
@@ -169,8 +171,9 @@ TEST(UranusTest, CombinationTermsUseCombinationAngles)
     double c = 0, sn = 0;
     for (const TSeriesTerm& t : UranusCombinationTable) {
         if (t.IT == 0) {
-            const double angle = t.I1 * s.M7 + (t.I == -4 ? base : t.I == -5 ? base - s.M6
-                                                                             : base - 2 * s.M6);
+            const double angle = t.I1 * s.M7 + (t.I == -4   ? base
+                                                : t.I == -5 ? base - s.M6
+                                                            : base - 2 * s.M6);
             c = std::cos(angle);
             sn = std::sin(angle);
         } else {

@@ -10,13 +10,28 @@ using namespace inner_series;
 TEST(VenusTest, TermTables)
 {
     const TRoutineFacts facts[] = {
-        {"VenusMercuryTerms", VenusMercuryTable, 4, 1, 5, -2, -1, {}, {},
+        {"VenusMercuryTerms",
+         VenusMercuryTable,
+         4,
+         1,
+         5,
+         -2,
+         -1,
+         {},
+         {},
          {
              {0, 1, -1, 0, 0, 0, 0.06, -0.09, 0.01, 0},
              {Anywhere, 5, -2, 0, -0.35, 0.08, 0.02, 0.09, 0, 0},
          }},
-        {"VenusEarthTerms", VenusEarthTable, 27, 1, 8, -8, 0,
-         {"(1, 0, 0)", "(1, 0, 1)", "(1, 0, 2)", "(2, 0, 0)", "(2, 0, 1)", "(3, 0, 0)", "(1, -1, 0)"},
+        {"VenusEarthTerms",
+         VenusEarthTable,
+         27,
+         1,
+         8,
+         -8,
+         0,
+         {"(1, 0, 0)", "(1, 0, 1)", "(1, 0, 2)", "(2, 0, 0)", "(2, 0, 1)", "(3, 0, 0)",
+          "(1, -1, 0)"},
          {"(1, 0, 1)", "(1, 0, 2)", "(2, 0, 1)"},
          {
              {0, 1, 0, 0, 2.37, 2793.23, -4899.07, 0.11, 9995.27, 7027.22},
@@ -29,24 +44,47 @@ TEST(VenusTest, TermTables)
              {Anywhere, 3, -3, 0, 7.12, 0.32, -0.62, 13.76, -0.07, 0.01},
              {Last, 8, -8, 0, -0.03, -0.02, 0.06, -0.08, 0, 0},
          }},
-        {"VenusMarsTerms", VenusMarsTable, 3, 1, 2, -3, -2, {}, {},
+        {"VenusMarsTerms",
+         VenusMarsTable,
+         3,
+         1,
+         2,
+         -3,
+         -2,
+         {},
+         {},
          {
              {0, 1, -3, 0, -0.65, 1.02, -0.04, -0.02, -0.02, 0},
              {Anywhere, 2, -3, 0, -0.50, 0.45, -0.79, -0.89, 0.01, 0.03},
          }},
-        {"VenusJupiterTerms", VenusJupiterTable, 6, 0, 3, -3, -1, {}, {},
+        {"VenusJupiterTerms",
+         VenusJupiterTable,
+         6,
+         0,
+         3,
+         -3,
+         -1,
+         {},
+         {},
          {
              {0, 0, -1, 0, -0.05, 1.56, 0.16, 0.04, -0.08, -0.04},
              {Anywhere, 1, -1, 0, -2.62, 1.40, -2.35, -4.40, 0.02, 0.03},
          }},
-        {"VenusSaturnTerms", VenusSaturnTable, 2, 0, 1, -1, -1, {}, {},
+        {"VenusSaturnTerms",
+         VenusSaturnTable,
+         2,
+         0,
+         1,
+         -1,
+         -1,
+         {},
+         {},
          {
              {0, 0, -1, 0, 0, 0.21, 0, 0, 0, -0.01},
              {1, 1, -1, 0, -0.11, -0.14, 0.24, -0.20, 0.01, 0},
          }},
     };
-    for (const TRoutineFacts& f : facts)
-        ExpectRoutine(f);
+    for (const TRoutineFacts& f : facts) ExpectRoutine(f);
 }
 
 TEST(VenusTest, PerturberTables)

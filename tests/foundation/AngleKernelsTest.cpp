@@ -21,8 +21,14 @@ constexpr long double RadToDegExt = 57.295779513082320876798154814105170L;
 constexpr long double HalfPiExt = 1.5707963267948966L;
 
 // The values of the C library's long double routines, rounded to double.
-double LibrarySinDeg(double x) { return static_cast<double>(sinl(x * DegToRadExt)); }
-double LibraryCosDeg(double x) { return static_cast<double>(cosl(x * DegToRadExt)); }
+double LibrarySinDeg(double x)
+{
+    return static_cast<double>(sinl(x * DegToRadExt));
+}
+double LibraryCosDeg(double x)
+{
+    return static_cast<double>(cosl(x * DegToRadExt));
+}
 
 // ArcTan2Deg: the angle of (x, y) in degrees from atanl of the ratio.
 double LibraryArcTan2Deg(double y, double x)
@@ -39,13 +45,17 @@ double LibraryArcTan2Deg(double y, double x)
 // ArcTanXY: 0..2 pi from atanl of the ratio.
 double LibraryArcTanXY(double y, double x)
 {
-    const long double e = (x == 0.0) ? HalfPiExt
-                                     : std::fabs(atanl(static_cast<long double>(y) / x));
+    const long double e =
+        (x == 0.0) ? HalfPiExt : std::fabs(atanl(static_cast<long double>(y) / x));
     long double r;
-    if (x > 0.0 && y >= 0.0) r = e;
-    else if (x > 0.0) r = 2.0L * 3.141592653589793238462643383279503L - e;
-    else if (y >= 0.0) r = 3.141592653589793238462643383279503L - e;
-    else r = 3.141592653589793238462643383279503L + e;
+    if (x > 0.0 && y >= 0.0)
+        r = e;
+    else if (x > 0.0)
+        r = 2.0L * 3.141592653589793238462643383279503L - e;
+    else if (y >= 0.0)
+        r = 3.141592653589793238462643383279503L - e;
+    else
+        r = 3.141592653589793238462643383279503L + e;
     return static_cast<double>(r);
 }
 
@@ -88,13 +98,15 @@ constexpr double MaxMismatchShare = 4e-4;
 
 TEST(AngleKernels, SineAndCosineAgreeWithTheLibrary)
 {
-    struct Range { double lo, hi; };
+    struct Range {
+        double lo, hi;
+    };
     const Range ranges[] = {
-        {-360.0, 360.0},   // longitudes, latitudes, obliquity
-        {-1e6, 1e6},       // arguments of many revolutions
-        {-1e-3, 1e-3},     // near zero
-        {89.9, 90.1},      // near the quadrant limits
-        {-1e12, 1e12},     // far arguments, past the reduction limit of the kernel
+        {-360.0, 360.0},  // longitudes, latitudes, obliquity
+        {-1e6, 1e6},      // arguments of many revolutions
+        {-1e-3, 1e-3},    // near zero
+        {89.9, 90.1},     // near the quadrant limits
+        {-1e12, 1e12},    // far arguments, past the reduction limit of the kernel
     };
     std::mt19937_64 random(20240611);
     constexpr int count = 60000;
@@ -156,19 +168,24 @@ TEST(AngleKernels, ArcTangentsAgreeWithTheLibrary)
 TEST(AngleKernels, ArcTangentsOfAxesInfinitiesAndNaN)
 {
     const double inf = INFINITY, nan = std::numeric_limits<double>::quiet_NaN();
-    const double pairs[][2] = {   // y, x
-        {0.0, 1.0}, {1.0, 0.0}, {0.0, -1.0}, {-1.0, 0.0}, {1.0, 1.0}, {-2.5, 2.5},
-        {inf, 1.0}, {1.0, inf}, {-inf, -1.0}, {1.0, -inf}, {inf, inf}, {-inf, inf},
+    const double pairs[][2] = {
+        // y, x
+        {0.0, 1.0}, {1.0, 0.0}, {0.0, -1.0},     {-1.0, 0.0},     {1.0, 1.0},       {-2.5, 2.5},
+        {inf, 1.0}, {1.0, inf}, {-inf, -1.0},    {1.0, -inf},     {inf, inf},       {-inf, inf},
         {nan, 1.0}, {1.0, nan}, {5e-324, 1e308}, {1e308, 5e-324}, {-1e308, -1e308},
     };
     for (const auto& p : pairs) {
         const double y = p[0], x = p[1];
         const double deg = ArcTan2Deg(y, x), degRef = LibraryArcTan2Deg(y, x);
         const double xy = ArcTanXY(y, x), xyRef = LibraryArcTanXY(y, x);
-        if (std::isnan(degRef)) EXPECT_TRUE(std::isnan(deg)) << "y=" << y << " x=" << x;
-        else EXPECT_EQ(deg, degRef) << "y=" << y << " x=" << x;
-        if (std::isnan(xyRef)) EXPECT_TRUE(std::isnan(xy)) << "y=" << y << " x=" << x;
-        else EXPECT_EQ(xy, xyRef) << "y=" << y << " x=" << x;
+        if (std::isnan(degRef))
+            EXPECT_TRUE(std::isnan(deg)) << "y=" << y << " x=" << x;
+        else
+            EXPECT_EQ(deg, degRef) << "y=" << y << " x=" << x;
+        if (std::isnan(xyRef))
+            EXPECT_TRUE(std::isnan(xy)) << "y=" << y << " x=" << x;
+        else
+            EXPECT_EQ(xy, xyRef) << "y=" << y << " x=" << x;
     }
     EXPECT_TRUE(std::isnan(ArcSinSafe(nan)));
     EXPECT_EQ(ArcSinSafe(0.0), 0.0);

@@ -21,10 +21,18 @@ TEST(ModReal, ReducesIntoTheCycle)
         double x, expected;
     };
     const Case cases[] = {
-        {360, 360, 0}, {360, -360, 360}, {360, -720, 360}, {360, 0, 0},
-        {360, -0.5, 359.5}, {360, 725.25, 5.25}, {360, -1, 359}, {360, -359.5, 0.5},
-        {24, 25.5, 1.5}, {24, -24, 24}, {360, 359.75, 359.75},
-        {360, 1e12 + 0.5, std::fmod(1e12, 360.0) + 0.5},     // beyond 32 bits
+        {360, 360, 0},
+        {360, -360, 360},
+        {360, -720, 360},
+        {360, 0, 0},
+        {360, -0.5, 359.5},
+        {360, 725.25, 5.25},
+        {360, -1, 359},
+        {360, -359.5, 0.5},
+        {24, 25.5, 1.5},
+        {24, -24, 24},
+        {360, 359.75, 359.75},
+        {360, 1e12 + 0.5, std::fmod(1e12, 360.0) + 0.5},  // beyond 32 bits
         {360, -1e12 - 0.5, 360 - std::fmod(1e12, 360.0) - 0.5},
     };
     for (const Case& c : cases) {
@@ -42,8 +50,8 @@ TEST(FloorInt, OneBelowNegativeWholeNumbers)
         double frac;
     };
     const Case cases[] = {
-        {2.7, 2, 0.7}, {-2.7, -3, 0.3}, {-2.0, -3, 1.0}, {-3.0, -4, 1.0},
-        {-0.5, -1, 0.5}, {-0.25, -1, 0.75}, {0.0, 0, 0.0}, {5.0, 5, 0.0},
+        {2.7, 2, 0.7},   {-2.7, -3, 0.3},   {-2.0, -3, 1.0}, {-3.0, -4, 1.0},
+        {-0.5, -1, 0.5}, {-0.25, -1, 0.75}, {0.0, 0, 0.0},   {5.0, 5, 0.0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FloorInt(c.x), c.floor) << "x=" << c.x;
@@ -58,14 +66,15 @@ TEST(FloorInt, OneBelowNegativeWholeNumbers)
 
 TEST(ArcTanXY, QuadrantsAndAxes)
 {
-    const Case2 cases[] = {   // y, x, angle in radians
-        {0, 0, Pi / 2}, {1, 0, Pi / 2}, {-1, 0, 3 * Pi / 2}, {0, -1, Pi},
-        {0, 1, 0}, {-1, 1, 7 * Pi / 4}, {1, 1, Pi / 4}, {1, -1, 3 * Pi / 4},
-        {-1, -1, 5 * Pi / 4},
+    const Case2 cases[] = {
+        // y, x, angle in radians
+        {0, 0, Pi / 2},      {1, 0, Pi / 2}, {-1, 0, 3 * Pi / 2}, {0, -1, Pi},          {0, 1, 0},
+        {-1, 1, 7 * Pi / 4}, {1, 1, Pi / 4}, {1, -1, 3 * Pi / 4}, {-1, -1, 5 * Pi / 4},
     };
     for (const Case2& c : cases) {
         EXPECT_NEAR(ArcTanXY(c.a, c.b), c.expected, 1e-15) << "y=" << c.a << " x=" << c.b;
-        EXPECT_NEAR(ArcTanXYDeg(c.a, c.b), c.expected * 180 / Pi, 1e-12) << "y=" << c.a << " x=" << c.b;
+        EXPECT_NEAR(ArcTanXYDeg(c.a, c.b), c.expected * 180 / Pi, 1e-12)
+            << "y=" << c.a << " x=" << c.b;
     }
     EXPECT_EQ(ArcTanXY(0, 0), 1.5707963267948966);
 }
@@ -73,8 +82,9 @@ TEST(ArcTanXY, QuadrantsAndAxes)
 TEST(ArcTan2Deg, SignedAngle)
 {
     const Case2 cases[] = {
-        {0, 0, 0}, {0, -1, 180}, {-1, -1, -135}, {1, 0, 90}, {-1, 0, -90},
-        {1, 1, 45}, {0, 1, 0}, {1, -std::sqrt(3.0), 150}, {-0.0, -1, 180},
+        {0, 0, 0},       {0, -1, 180}, {-1, -1, -135}, {1, 0, 90},
+        {-1, 0, -90},    {1, 1, 45},   {0, 1, 0},      {1, -std::sqrt(3.0), 150},
+        {-0.0, -1, 180},
     };
     for (const Case2& c : cases) {
         EXPECT_NEAR(ArcTan2Deg(c.a, c.b), c.expected, 1e-12) << "y=" << c.a << " x=" << c.b;
@@ -100,8 +110,9 @@ TEST(ArcSinCosSafe, LimitsAndRoundingPastOne)
 
 TEST(SinCosDeg, DegreeArguments)
 {
-    const Case2 cases[] = {   // x, sin, cos
-        {0, 0, 1}, {30, 0.5, std::sqrt(3.0) / 2}, {90, 1, 0}, {180, 0, -1},
+    const Case2 cases[] = {
+        // x, sin, cos
+        {0, 0, 1},    {30, 0.5, std::sqrt(3.0) / 2},  {90, 1, 0}, {180, 0, -1},
         {-90, -1, 0}, {390, 0.5, std::sqrt(3.0) / 2},
     };
     for (const Case2& c : cases) {
@@ -118,19 +129,20 @@ TEST(SinCosDeg, DegreeArguments)
 TEST(Arcs, SignedArcAndAheadWithin180)
 {
     const Case2 signedArcs[] = {
-        {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {180, 0, 180}, {0, 0, 0},
-        {90, 89, -1}, {-10, 10, 20},
+        {350, 10, 20}, {10, 350, -20}, {0, 180, 180}, {180, 0, 180},
+        {0, 0, 0},     {90, 89, -1},   {-10, 10, 20},
     };
     for (const Case2& c : signedArcs)
         EXPECT_NEAR(SignedArc(c.a, c.b), c.expected, 1e-12) << "a=" << c.a << " b=" << c.b;
 
     EXPECT_TRUE(IsAheadWithin180(10, 350));
     EXPECT_FALSE(IsAheadWithin180(350, 10));
-    EXPECT_TRUE(IsAheadWithin180(190, 10));     // exactly 180
-    EXPECT_FALSE(IsAheadWithin180(0, 360));     // -360 reduces to 360
+    EXPECT_TRUE(IsAheadWithin180(190, 10));  // exactly 180
+    EXPECT_FALSE(IsAheadWithin180(0, 360));  // -360 reduces to 360
     EXPECT_TRUE(IsAheadWithin180(0, 0));
 
-    const Case2 distances[] = {{-10, 10, 0}, {190, 170, 0}, {180, 180, 0}, {-360, 0, 0}, {540, 180, 0}};
+    const Case2 distances[] = {
+        {-10, 10, 0}, {190, 170, 0}, {180, 180, 0}, {-360, 0, 0}, {540, 180, 0}};
     for (const Case2& c : distances) EXPECT_NEAR(ArcDistance(c.a), c.b, 1e-12) << "d=" << c.a;
 }
 
@@ -141,20 +153,22 @@ TEST(InShorterArc, AcrossZeroAndAtTheEnds)
         bool inside;
     };
     const Case cases[] = {
-        {350, 5, 20, true}, {20, 5, 350, true}, {350, 180, 20, false},
+        {350, 5, 20, true},   {20, 5, 350, true},  {350, 180, 20, false},
         {350, 350, 20, true}, {350, 20, 20, true}, {10, 30, 50, true},
-        {10, 60, 50, false}, {0, 90, 180, true}, {0, 270, 180, false},
+        {10, 60, 50, false},  {0, 90, 180, true},  {0, 270, 180, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(InShorterArc(c.a, c.p, c.b), c.inside) << "a=" << c.a << " p=" << c.p << " b=" << c.b;
+        EXPECT_EQ(InShorterArc(c.a, c.p, c.b), c.inside)
+            << "a=" << c.a << " p=" << c.p << " b=" << c.b;
 }
 
 TEST(SignOfLongitude, SignsAndTheFullCircle)
 {
-    const Case2 cases[] = {{0, 1, 0}, {29.999, 1, 0}, {30, 2, 0}, {359.9, 12, 0}, {360, 1, 0}, {180, 7, 0}};
+    const Case2 cases[] = {{0, 1, 0},      {29.999, 1, 0}, {30, 2, 0},
+                           {359.9, 12, 0}, {360, 1, 0},    {180, 7, 0}};
     for (const Case2& c : cases) EXPECT_EQ(SignOfLongitude(c.a), c.b) << "x=" << c.a;
     EXPECT_EQ(SignOfLongitude(NaN), 1);
-    (void)SignOfLongitude(1e300);   // defined for any argument
+    (void)SignOfLongitude(1e300);  // defined for any argument
 }
 
 TEST(CycleIndex, WrapsInBothDirections)
@@ -174,7 +188,7 @@ TEST(Interpolate, LineAndFailures)
     EXPECT_EQ(Interpolate(2, 4, 10, 20, 30), 6);
     EXPECT_EQ(Interpolate(2, 4, 10, 20, NaN), 2);
     const long double big = std::numeric_limits<long double>::max();
-    EXPECT_EQ(Interpolate(2, big, 0, 1e-4000L, 1), 2);   // overflow
+    EXPECT_EQ(Interpolate(2, big, 0, 1e-4000L, 1), 2);  // overflow
 }
 
 TEST(InterpolateInt, RoundsHalvesToEven)
@@ -186,11 +200,15 @@ TEST(InterpolateInt, RoundsHalvesToEven)
         int32_t expected;
     };
     const Case cases[] = {
-        {0, 100, 0, 0, 0, 0}, {0, 100, 0, 3, 1, 33}, {0, 100, 0, 8, 1, 12},
-        {0, 100, 0, 8, 3, 38}, {0, 100, 0, 8, 8, 100}, {5, 100, 0, 3, NaN, 5},
-        {7, 100, 0, 1e-300, 1e300, 7},          // beyond the 64-bit range
+        {0, 100, 0, 0, 0, 0},
+        {0, 100, 0, 3, 1, 33},
+        {0, 100, 0, 8, 1, 12},
+        {0, 100, 0, 8, 3, 38},
+        {0, 100, 0, 8, 8, 100},
+        {5, 100, 0, 3, NaN, 5},
+        {7, 100, 0, 1e-300, 1e300, 7},  // beyond the 64-bit range
         {INT32_MAX, INT32_MAX, 0, 1, 1, INT32_MAX},
-        {INT32_MIN, INT32_MAX, 0, 1, 2, 2147483646},   // wraps to 32 bits
+        {INT32_MIN, INT32_MAX, 0, 1, 2, 2147483646},  // wraps to 32 bits
     };
     for (const Case& c : cases)
         EXPECT_EQ(InterpolateInt(c.i0, c.i1, c.x0, c.x1, c.x), c.expected)

@@ -20,27 +20,28 @@ double JdOf(double T)
 struct DateCase {
     int32_t year, month, day;
     double hours;
-    double jd;                   // expected Julian Date
-    int32_t backYear;            // the date TToCalendar gives back
+    double jd;         // expected Julian Date
+    int32_t backYear;  // the date TToCalendar gives back
 };
 
 TEST(CalendarToT, JulianAndGregorianCalendars)
 {
     const DateCase cases[] = {
         {2000, 1, 1, 12, 2451545.0, 2000},
-        {1900, 1, 0, 12, 2415020.0, 1899},     // 1899 December 31
-        {1582, 10, 15, 0, 2299160.5, 1582},    // first Gregorian day
-        {1582, 10, 4, 0, 2299159.5, 1582},     // last Julian day
+        {1900, 1, 0, 12, 2415020.0, 1899},   // 1899 December 31
+        {1582, 10, 15, 0, 2299160.5, 1582},  // first Gregorian day
+        {1582, 10, 4, 0, 2299159.5, 1582},   // last Julian day
         {-1, 1, 1, 0, 1721057.5, -1},
-        {0, 1, 1, 0, 1721057.5, -1},           // year 0 means 1 BC
-        {-4713, 1, 1, 12, 0.0, -4713},        // JD 0
+        {0, 1, 1, 0, 1721057.5, -1},    // year 0 means 1 BC
+        {-4713, 1, 1, 12, 0.0, -4713},  // JD 0
         {1957, 10, 4, 19.5, 2436116.3125, 1957},
         {2026, 12, 19, 9.5, 2461393.8958333333, 2026},
         {-1500, 1, 1, 0, 1173548.5, -1500},
     };
     for (const DateCase& c : cases) {
         const double T = CalendarToT(c.year, c.month, c.day, c.hours);
-        EXPECT_NEAR(JdOf(T), c.jd, 1e-6) << c.year << "-" << c.month << "-" << c.day << " " << c.hours;
+        EXPECT_NEAR(JdOf(T), c.jd, 1e-6)
+            << c.year << "-" << c.month << "-" << c.day << " " << c.hours;
     }
     EXPECT_EQ(CalendarToT(2000, 1, 1, 12), 1.0);
     EXPECT_EQ(CalendarToT(1900, 1, 0, 12), 0.0);
@@ -50,15 +51,9 @@ TEST(CalendarToT, JulianAndGregorianCalendars)
 TEST(TToCalendar, GivesTheDatesBack)
 {
     const DateCase cases[] = {
-        {2000, 1, 1, 12, 0, 2000},
-        {1582, 10, 15, 0, 0, 1582},
-        {1582, 10, 4, 0, 0, 1582},
-        {-1, 1, 1, 0, 0, -1},
-        {0, 1, 1, 0, 0, -1},
-        {1957, 10, 4, 19.5, 0, 1957},
-        {2026, 12, 19, 9.5, 0, 2026},
-        {-1500, 3, 1, 6, 0, -1500},
-        {1600, 2, 29, 23.75, 0, 1600},
+        {2000, 1, 1, 12, 0, 2000},     {1582, 10, 15, 0, 0, 1582}, {1582, 10, 4, 0, 0, 1582},
+        {-1, 1, 1, 0, 0, -1},          {0, 1, 1, 0, 0, -1},        {1957, 10, 4, 19.5, 0, 1957},
+        {2026, 12, 19, 9.5, 0, 2026},  {-1500, 3, 1, 6, 0, -1500}, {1600, 2, 29, 23.75, 0, 1600},
         {3500, 12, 31, 0.25, 0, 3500},
     };
     for (const DateCase& c : cases) {
@@ -104,16 +99,14 @@ TEST(DeltaT, TableAndParabola)
         double T, seconds, tol;
     };
     const Case cases[] = {
-        {0.5, 29, 5e-7},
-        {0.8049, 51.6175, 5e-5},      // row 1977..1981
-        {0.805, 51.625, 5e-4},        // 100 T = 80.5 rounds to 80: still the table
-        {0.8051, 73.24, 5e-3},        // parabola
-        {0.0, -4.4, 5e-2},            // 0.41 minutes less 29 seconds
-        {0.005, -4.04, 5e-3},         // 100 T = 0.5 rounds to 0: parabola
-        {0.00501, -3.49, 5e-3},       // first table row
-        {0.253, 22.06, 5e-3},         // 1925.3
-        {1.0, 97.9, 5e-2},
-        {1.26, 134.3, 5e-2},
+        {0.5, 29, 5e-7},        {0.8049, 51.6175, 5e-5},  // row 1977..1981
+        {0.805, 51.625, 5e-4},   // 100 T = 80.5 rounds to 80: still the table
+        {0.8051, 73.24, 5e-3},   // parabola
+        {0.0, -4.4, 5e-2},       // 0.41 minutes less 29 seconds
+        {0.005, -4.04, 5e-3},    // 100 T = 0.5 rounds to 0: parabola
+        {0.00501, -3.49, 5e-3},  // first table row
+        {0.253, 22.06, 5e-3},    // 1925.3
+        {1.0, 97.9, 5e-2},      {1.26, 134.3, 5e-2},
     };
     for (const Case& c : cases) {
         EXPECT_NEAR(DeltaT(c.T) / Sec, c.seconds, c.tol) << "T=" << c.T;
@@ -162,10 +155,12 @@ TEST(LocalSiderealTime, OriginLongitudeAndWrap)
         double T, lon, hours, tol;
     };
     const Case cases[] = {
-        {0, 0, 18.6460659, 5e-8}, {0, 15, 19.6460659, 5e-8}, {0, 180, 6.6460659, 5e-8},
+        {0, 0, 18.6460659, 5e-8},
+        {0, 15, 19.6460659, 5e-8},
+        {0, 180, 6.6460659, 5e-8},
         {0, -285, 23.6460659, 5e-8},
         {1.0, 0, std::fmod(6.6460659 + 2400.051262 + 0.00002581 + 12, 24), 1e-9},
-        {CalendarToT(2000, 1, 1, 0), 0, 6.6645, 5e-3},   // about 6 h 40 m at 0 h UT
+        {CalendarToT(2000, 1, 1, 0), 0, 6.6645, 5e-3},  // about 6 h 40 m at 0 h UT
     };
     for (const Case& c : cases) {
         const double st = LocalSiderealTime(c.T, c.lon);
@@ -210,7 +205,7 @@ TEST(DateTimeText, MonthOutsideTheYearIsWrittenAsANumber)
 {
     TMomentPlace m;
     m.Year = 2026;
-    m.Month = 0;        // a post without a month selection
+    m.Month = 0;  // a post without a month selection
     m.Day = 19;
     m.LocalTime = 9.30;
     EXPECT_EQ(DateTimeText(m, 1), "0 19 2026 9:3000");

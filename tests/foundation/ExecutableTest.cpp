@@ -13,6 +13,6 @@ TEST(ExecutablePath, IsThisProgramWhole)
     ASSERT_FALSE(path->empty());
     EXPECT_EQ(path->front(), '/');
     EXPECT_EQ(path->substr(path->rfind('/') + 1), "foundation_tests");
-    struct stat s{};
+    struct stat s {};
     EXPECT_EQ(stat(path->c_str(), &s), 0) << *path;
 }

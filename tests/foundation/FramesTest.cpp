@@ -50,7 +50,8 @@ TEST(EclipticToEquatorialVector, RotatesByTheMeanObliquity)
 TEST(ApplyNutation, SmallRotation)
 {
     const double times[] = {-10, -1, -0.5, 0, 0.26, 1, 10};
-    const double vectors[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.6, -0.48, 0.64}, {-2.5, 3.1, 0.2}};
+    const double vectors[][3] = {
+        {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {0.6, -0.48, 0.64}, {-2.5, 3.1, 0.2}};
     for (double t : times) {
         for (const auto& v : vectors) {
             double x = v[0], y = v[1], z = v[2];
@@ -69,9 +70,14 @@ TEST(CartesianToPolar, AxesAndZeroVector)
         double x, y, z, r, lat, lon;
     };
     const Case cases[] = {
-        {0, 0, 1, 1, 90, 0}, {-1, 0, 0, 1, 0, 180}, {0, -1, 0, 1, 0, 270}, {1, 0, 0, 1, 0, 0},
-        {0, 0, 0, 0, 0, 0}, {0, 0, -2, 2, -90, 0}, {1, 1, 0, std::sqrt(2.0), 0, 45},
-        {1, -1e-300, 0, 1, 0, 0},   // a tiny negative angle stays below 360
+        {0, 0, 1, 1, 90, 0},
+        {-1, 0, 0, 1, 0, 180},
+        {0, -1, 0, 1, 0, 270},
+        {1, 0, 0, 1, 0, 0},
+        {0, 0, 0, 0, 0, 0},
+        {0, 0, -2, 2, -90, 0},
+        {1, 1, 0, std::sqrt(2.0), 0, 45},
+        {1, -1e-300, 0, 1, 0, 0},  // a tiny negative angle stays below 360
     };
     for (const Case& c : cases) {
         double r, lat, lon;
@@ -86,7 +92,8 @@ TEST(CartesianToPolar, AxesAndZeroVector)
 
 TEST(PolarToCartesian, RoundTrip)
 {
-    const double points[][3] = {{1, 0, 0}, {2.5, 30, 45}, {0.00257, -5.1, 359.9}, {30.1, 89.5, 180}};
+    const double points[][3] = {
+        {1, 0, 0}, {2.5, 30, 45}, {0.00257, -5.1, 359.9}, {30.1, 89.5, 180}};
     for (const auto& p : points) {
         double x, y, z, r, lat, lon;
         PolarToCartesian(p[0], p[1], p[2], x, y, z);
@@ -111,7 +118,7 @@ TEST(RaDecToEcliptic, EquinoxAndSolstice)
     RaDecToEcliptic(T, 270, -eps, lon, lat);
     EXPECT_NEAR(lon, 270, 1e-9);
     EXPECT_NEAR(lat, 0, 1e-9);
-    RaDecToEcliptic(T, 270, 90 - eps, lon, lat);   // the ecliptic pole
+    RaDecToEcliptic(T, 270, 90 - eps, lon, lat);  // the ecliptic pole
     EXPECT_NEAR(lat, 90, 1e-6);
 }
 
@@ -125,10 +132,11 @@ TEST(TopocentricEcliptic, ParallaxOfThePlanetsAndTheMoon)
                     for (double bodyLat : {-5.0, 0.0, 5.0}) {
                         double tl, tb;
                         TopocentricEcliptic(bodyLon, bodyLat, lat, lon, T, 1.0, tl, tb);
-                        maxPlanet = std::max(maxPlanet, std::fabs(SignedArc(bodyLon, tl)) +
-                                                            std::fabs(tb - bodyLat));
+                        maxPlanet = std::max(
+                            maxPlanet, std::fabs(SignedArc(bodyLon, tl)) + std::fabs(tb - bodyLat));
                         TopocentricEcliptic(bodyLon, bodyLat, lat, lon, T, 0.00257, tl, tb);
-                        const double shift = std::hypot(SignedArc(bodyLon, tl) * CosDeg(bodyLat), tb - bodyLat);
+                        const double shift =
+                            std::hypot(SignedArc(bodyLon, tl) * CosDeg(bodyLat), tb - bodyLat);
                         maxMoon = std::max(maxMoon, shift);
                         EXPECT_GE(tl, 0.0);
                         EXPECT_LT(tl, 360.0);
@@ -137,7 +145,7 @@ TEST(TopocentricEcliptic, ParallaxOfThePlanetsAndTheMoon)
             }
         }
     }
-    EXPECT_LE(maxPlanet * 3600, 8.8 * 1.45);   // per-axis sum bounds sqrt(2) times the arc
+    EXPECT_LE(maxPlanet * 3600, 8.8 * 1.45);  // per-axis sum bounds sqrt(2) times the arc
     EXPECT_GT(maxPlanet * 3600, 5.0);
     EXPECT_LE(maxMoon, 0.96);
     EXPECT_GT(maxMoon, 0.85);
@@ -150,12 +158,16 @@ TEST(SiderealOffset, PrintedValuesOfColumnOne)
         double T, offset;
     };
     const Case cases[] = {
-        {0.0000137, 22.4605}, {0.5, 23.1587}, {(0.0000137 + 0.5) / 2, (22.4605 + 23.1587) / 2},
-        {-40, -24.6660}, {20, 44.8787}, {-33.9896372, -24.6660}, {15.9996851, 44.8787},
+        {0.0000137, 22.4605},
+        {0.5, 23.1587},
+        {(0.0000137 + 0.5) / 2, (22.4605 + 23.1587) / 2},
+        {-40, -24.6660},
+        {20, 44.8787},
+        {-33.9896372, -24.6660},
+        {15.9996851, 44.8787},
         {0.9999863, 23.8571},
     };
-    for (const Case& c : cases)
-        EXPECT_NEAR(SiderealOffset(c.T), c.offset, 5e-5) << "T=" << c.T;
+    for (const Case& c : cases) EXPECT_NEAR(SiderealOffset(c.T), c.offset, 5e-5) << "T=" << c.T;
 }
 
 TEST(SiderealOffset, ColumnSettingAndKeys)
@@ -194,14 +206,22 @@ TEST(SiderealOffsetTable, PrintedRowsToFourDecimals)
         float offsets[18];
     };
     const Row rows[] = {
-        {0, {-23.7827f, -24.6660f, -20.7134f, -26.1120f, -28.4655f, -24.7626f, -20.1634f, -26.0443f, -25.7609f,
-             -22.6905f, -24.0905f, -24.9405f, -23.8905f, -24.0016f, -23.7647f, -28.2763f, -28.5308f, -21.6709f}},
-        {136, {23.3438f, 22.4605f, 26.4131f, 21.0145f, 18.6610f, 22.3639f, 26.9631f, 21.0822f, 21.3656f,
-               24.4367f, 23.0367f, 22.1867f, 23.2367f, 23.1256f, 23.3625f, 18.8509f, 18.5962f, 25.4562f}},
-        {140, {24.7404f, 23.8571f, 27.8097f, 22.4111f, 20.0576f, 23.7605f, 28.3597f, 22.4789f, 22.7622f,
-               25.8334f, 24.4334f, 23.5834f, 24.6334f, 24.5222f, 24.7591f, 20.2475f, 19.9928f, 26.8529f}},
-        {200, {45.7620f, 44.8787f, 48.8312f, 43.4326f, 41.0791f, 44.7821f, 49.3813f, 43.5004f, 43.7837f,
-               46.8545f, 45.4545f, 44.6045f, 45.6545f, 45.5434f, 45.7803f, 41.2686f, 41.0141f, 47.8740f}},
+        {0,
+         {-23.7827f, -24.6660f, -20.7134f, -26.1120f, -28.4655f, -24.7626f, -20.1634f, -26.0443f,
+          -25.7609f, -22.6905f, -24.0905f, -24.9405f, -23.8905f, -24.0016f, -23.7647f, -28.2763f,
+          -28.5308f, -21.6709f}},
+        {136,
+         {23.3438f, 22.4605f, 26.4131f, 21.0145f, 18.6610f, 22.3639f, 26.9631f, 21.0822f, 21.3656f,
+          24.4367f, 23.0367f, 22.1867f, 23.2367f, 23.1256f, 23.3625f, 18.8509f, 18.5962f,
+          25.4562f}},
+        {140,
+         {24.7404f, 23.8571f, 27.8097f, 22.4111f, 20.0576f, 23.7605f, 28.3597f, 22.4789f, 22.7622f,
+          25.8334f, 24.4334f, 23.5834f, 24.6334f, 24.5222f, 24.7591f, 20.2475f, 19.9928f,
+          26.8529f}},
+        {200,
+         {45.7620f, 44.8787f, 48.8312f, 43.4326f, 41.0791f, 44.7821f, 49.3813f, 43.5004f, 43.7837f,
+          46.8545f, 45.4545f, 44.6045f, 45.6545f, 45.5434f, 45.7803f, 41.2686f, 41.0141f,
+          47.8740f}},
     };
     for (const Row& r : rows)
         for (int c = 0; c < 18; ++c)
@@ -213,7 +233,8 @@ TEST(SiderealOffsetTable, ColumnsPrecessTogether)
 {
     const auto& tab = SiderealOffsetTable;
     for (std::size_t i = 1; i < tab.size(); ++i) {
-        const double rate = (tab[i].Offsets[0] - tab[i - 1].Offsets[0]) / (tab[i].Key - tab[i - 1].Key);
+        const double rate =
+            (tab[i].Offsets[0] - tab[i - 1].Offsets[0]) / (tab[i].Key - tab[i - 1].Key);
         EXPECT_NEAR(rate, 1.397, 0.03) << "row " << i;
         // Column 1 lies 0.8833 degrees below column 0 throughout.
         EXPECT_NEAR(tab[i].Offsets[0] - tab[i].Offsets[1], 0.8833, 1e-5) << "row " << i;
@@ -246,11 +267,11 @@ TEST(TopocentricFromParts, EqualsTopocentricEclipticBitForBit)
                 TopocentricFromParts(instant, place, sky, gridLon, gridLat);
                 TopocentricEcliptic(b.lon, b.lat, phi, L, b.T, b.dist, lon, lat);
                 EXPECT_EQ(std::bit_cast<uint64_t>(gridLon), std::bit_cast<uint64_t>(lon))
-                    << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi
-                    << " " << L << ": " << gridLon << " vs " << lon;
+                    << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi << " "
+                    << L << ": " << gridLon << " vs " << lon;
                 EXPECT_EQ(std::bit_cast<uint64_t>(gridLat), std::bit_cast<uint64_t>(lat))
-                    << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi
-                    << " " << L << ": " << gridLat << " vs " << lat;
+                    << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi << " "
+                    << L << ": " << gridLat << " vs " << lat;
             }
         }
     }

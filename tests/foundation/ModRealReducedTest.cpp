@@ -33,13 +33,11 @@ TEST(ModRealReduced, ArgumentsInsideTheRangeComeBackUnchanged)
 
 TEST(ModRealReduced, EndsAndZeros)
 {
-    struct Case { double x, expected; };
+    struct Case {
+        double x, expected;
+    };
     const Case cases[] = {
-        {360.0, 0.0},
-        {0.0, 0.0},
-        {-0.0, 0.0},
-        {720.0, 0.0},
-        {-360.0, 360.0},
+        {360.0, 0.0}, {0.0, 0.0}, {-0.0, 0.0}, {720.0, 0.0}, {-360.0, 360.0},
     };
     for (const Case& c : cases) {
         const double r = ModReal(360, c.x);

@@ -37,7 +37,9 @@ bool AgreesBitForBit(double x)
 
 TEST(SinCosDegPair, SameBitsAsTheSeparateRoutinesOnRandomArguments)
 {
-    struct Range { double lo, hi; };
+    struct Range {
+        double lo, hi;
+    };
     const Range ranges[] = {
         {-360.0, 360.0},   // longitudes, latitudes, obliquity
         {-1e6, 1e6},       // arguments of many revolutions
@@ -62,12 +64,45 @@ TEST(SinCosDegPair, SameBitsAsTheSeparateRoutinesOnSpecialArguments)
     constexpr double inf = std::numeric_limits<double>::infinity();
     constexpr double nan = std::numeric_limits<double>::quiet_NaN();
     const double arguments[] = {
-        0.0, -0.0, 1e-300, -1e-300, 5e-324, 1e-8, -1e-8,
-        45.0, -45.0, 90.0, -90.0, 135.0, 180.0, -180.0, 270.0, 360.0, -360.0, 720.0,
-        0.4476, 0.4477, 0.8952, 0.8953, 44.99999999, 45.00000001,  // near table points
-        23.4392911, 23.44, 193274.57, -1e6,
-        193273528230.0, 193273528229.0, -193273528230.0,  // about the reduction limit
-        2.0e11, 1e13, -3.7e15, 1e300, -1e308, inf, -inf, nan,
+        0.0,
+        -0.0,
+        1e-300,
+        -1e-300,
+        5e-324,
+        1e-8,
+        -1e-8,
+        45.0,
+        -45.0,
+        90.0,
+        -90.0,
+        135.0,
+        180.0,
+        -180.0,
+        270.0,
+        360.0,
+        -360.0,
+        720.0,
+        0.4476,
+        0.4477,
+        0.8952,
+        0.8953,
+        44.99999999,
+        45.00000001,  // near table points
+        23.4392911,
+        23.44,
+        193274.57,
+        -1e6,
+        193273528230.0,
+        193273528229.0,
+        -193273528230.0,  // about the reduction limit
+        2.0e11,
+        1e13,
+        -3.7e15,
+        1e300,
+        -1e308,
+        inf,
+        -inf,
+        nan,
     };
     for (const double x : arguments) AgreesBitForBit(x);
 }

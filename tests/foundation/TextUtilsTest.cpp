@@ -31,8 +31,10 @@ std::vector<std::string> HostileTexts()
         std::string(255, ' '),
         controls,
         high,
-        "\xc3\xa9" "12",
-        "1\xa0" "5",
+        "\xc3\xa9"
+        "12",
+        "1\xa0"
+        "5",
         std::string(300, '9'),
         "1" + std::string(254, '0') + "x",
         "1e999999999",
@@ -55,7 +57,7 @@ TEST(ShortStrToReal, ReadsNumbersAndReportsTheFailurePosition)
         {"12,5  ", true, 12.5},
         {"1.2.3", false, 4},
         {"", false, 1},
-        {"   ", false, 1},           // trailing blanks are removed first
+        {"   ", false, 1},  // trailing blanks are removed first
         {"  7", true, 7},
         {"-", false, 2},
         {"+", false, 2},
@@ -68,13 +70,13 @@ TEST(ShortStrToReal, ReadsNumbersAndReportsTheFailurePosition)
         {"2.5e-3", true, 0.0025},
         {"-12.345", true, -12.345},
         {"+3", true, 3},
-        {"1,5,0", false, 4},          // only the first "," is replaced
+        {"1,5,0", false, 4},  // only the first "," is replaced
         {"\t1", false, 1},
         {"1 x", false, 2},
         {"0x10", false, 2},
         {"inf", false, 1},
         {"nan", false, 1},
-        {"1e999999999", false, 2},    // beyond the range of doubles
+        {"1e999999999", false, 2},  // beyond the range of doubles
         {"1e-999999999", true, 0},
         {"0e999999999", true, 0},
         {"1.7976931348623157e308", true, 1.7976931348623157e308},
@@ -192,13 +194,13 @@ TEST(RealToShortStr, RoundsHalvesAwayFromZeroAndPads)
         {6, 4, 12.3045, "12.3045"},
         {6, 4, 0.5, "0.5000"},
         {8, 2, 1.5, "    1.50"},
-        {0, 2, 0.125, "0.13"},        // exact half, away from zero
+        {0, 2, 0.125, "0.13"},  // exact half, away from zero
         {0, 2, -0.125, "-0.13"},
         {0, 0, 2.5, "3"},
         {0, 0, -2.5, "-3"},
-        {0, 2, 1.005, "1.00"},        // the double lies below 1.005
+        {0, 2, 1.005, "1.00"},  // the double lies below 1.005
         {0, 2, 2.675, "2.67"},
-        {0, 1, 0.05, "0.1"},          // 0.05000000000000000277
+        {0, 1, 0.05, "0.1"},  // 0.05000000000000000277
         {0, 4, 9.99996, "10.0000"},
         {0, 2, 99.999, "100.00"},
         {0, 3, 0.0004, "0.000"},
@@ -209,7 +211,7 @@ TEST(RealToShortStr, RoundsHalvesAwayFromZeroAndPads)
         // tie going to even: 123456789012345.6875 has 19.
         {0, 4, 123456789012345.6875, "123456789012345.6880"},
         {0, 4, 123456789012345.5625, "123456789012345.5620"},
-        {0, 4, 0.00015, "0.0001"},    // 0.000149999999999999993
+        {0, 4, 0.00015, "0.0001"},  // 0.000149999999999999993
         {0, 5, 0.0001, "0.00010"},
         {0, 8, 0.00009999999999999999, "0.00010000"},
         {0, 2, 99999999999999984.0, "99999999999999984.00"},  // below 1e17
@@ -235,13 +237,23 @@ TEST(RealToShortStr, SignificantDigitsAreThoseOfTheCorrectlyRoundedScientificTex
     for (int i = 0; i < 200000; ++i) {
         double x = 0;
         switch (i % 3) {
-        case 0: x = std::ldexp(static_cast<double>(random() >> 11), -53 + static_cast<int>(random() % 80) - 20); break;
-        case 1: x = static_cast<double>(100000000000000ULL + random() % 900000000000000ULL) + (random() % 64) / 64.0; break;
-        default: x = std::ldexp(static_cast<double>(random() % 1000000), -static_cast<int>(random() % 24)); break;
+        case 0:
+            x = std::ldexp(static_cast<double>(random() >> 11),
+                           -53 + static_cast<int>(random() % 80) - 20);
+            break;
+        case 1:
+            x = static_cast<double>(100000000000000ULL + random() % 900000000000000ULL) +
+                (random() % 64) / 64.0;
+            break;
+        default:
+            x = std::ldexp(static_cast<double>(random() % 1000000),
+                           -static_cast<int>(random() % 24));
+            break;
         }
         if (x == 0) continue;
         char sci[64];
-        const char* end = std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 17).ptr;
+        const char* end =
+            std::to_chars(sci, sci + sizeof sci, x, std::chars_format::scientific, 17).ptr;
         const std::string_view text(sci, static_cast<std::size_t>(end - sci));
         const std::size_t e = text.find('e');
         const int exp10 = std::stoi(std::string(text.substr(e + 1)));
@@ -279,7 +291,7 @@ TEST(TrimShortStr, DropsControlsAndBlanksAtBothEnds)
     EXPECT_EQ(TrimShortStr(std::string(255, ' ')), "");
     EXPECT_EQ(TrimShortStr(std::string("\0\t \x1f", 4)), "");
     EXPECT_EQ(TrimShortStr("\t a b \r\n"), "a b");
-    EXPECT_EQ(TrimShortStr("\xa0x\xa0"), "\xa0x\xa0");   // bytes above 127 stay
+    EXPECT_EQ(TrimShortStr("\xa0x\xa0"), "\xa0x\xa0");  // bytes above 127 stay
     EXPECT_EQ(TrimShortStr(std::string(300, 'x')).size(), 255u);
     for (const std::string& s : HostileTexts()) EXPECT_LE(TrimShortStr(s).size(), 255u);
 }
@@ -303,14 +315,10 @@ struct DmsCase {
 TEST(DmsToDeg, ReadsDigitsByPosition)
 {
     const DmsCase cases[] = {
-        {12.3045, 12.5125, 5e-5},
-        {-0.3, -0.5, 5e-2},
-        {0.7500, 1.25, 5e-3},
-        {5.00004, 5.0, 0},
-        {-0.00004, 0.0, 0},
-        {0.5960, 1.0, 0},          // 59 minutes 60 seconds
-        {-12.3045, -12.5125, 5e-5},
-        {359.5959, 359.0 + 59.0 / 60 + 59.0 / 3600, 1e-12},
+        {12.3045, 12.5125, 5e-5},   {-0.3, -0.5, 5e-2},
+        {0.7500, 1.25, 5e-3},       {5.00004, 5.0, 0},
+        {-0.00004, 0.0, 0},         {0.5960, 1.0, 0},  // 59 minutes 60 seconds
+        {-12.3045, -12.5125, 5e-5}, {359.5959, 359.0 + 59.0 / 60 + 59.0 / 3600, 1e-12},
     };
     for (const DmsCase& c : cases) {
         EXPECT_NEAR(DmsToDeg(c.in), c.out, c.tol) << "x=" << c.in;
@@ -322,11 +330,8 @@ TEST(DmsToDeg, ReadsDigitsByPosition)
 TEST(DegToDms, RoundsToATenThousandthAndCarriesNoSeconds)
 {
     const DmsCase cases[] = {
-        {12.5125, 12.3045, 5e-5},
-        {-1.5, -1.30, 5e-3},
-        {0.9999, 0.5960, 5e-5},
-        {0.0, 0.0, 0},
-        {23.99999, 24.0, 5e-5},      // taken to 0.0001 degree first
+        {12.5125, 12.3045, 5e-5}, {-1.5, -1.30, 5e-3}, {0.9999, 0.5960, 5e-5}, {0.0, 0.0, 0},
+        {23.99999, 24.0, 5e-5},  // taken to 0.0001 degree first
         {-0.25, -0.15, 5e-3},
     };
     for (const DmsCase& c : cases) {
@@ -375,7 +380,7 @@ TEST(ReplaceFirst, ReplacesOnlyTheFirstOccurrence)
     EXPECT_EQ(ReplaceFirst("", "y", "abc"), "abc");
     EXPECT_EQ(ReplaceFirst("a", "", ""), "");
     EXPECT_EQ(ReplaceFirst("ab", "X", "aab"), "aX");
-    EXPECT_EQ(ReplaceFirst("A", "b", "a"), "a");        // case-sensitive
+    EXPECT_EQ(ReplaceFirst("A", "b", "a"), "a");  // case-sensitive
     EXPECT_EQ(ReplaceFirst("\xe9", "e", "caf\xe9"), "cafe");
     EXPECT_EQ(ReplaceFirst(" ", "_", std::string(255, ' ')), "_" + std::string(254, ' '));
 }
@@ -390,7 +395,7 @@ TEST(ToAmPm, TwelveHourClock)
 {
     ASSERT_EQ(TwelveHourClock, 1);
     const AmPmCase cases[] = {
-        {0.0, 0, 12.0}, {12.0, 1, 12.0}, {0.30, 0, 12.30}, {12.15, 1, 12.15},
+        {0.0, 0, 12.0}, {12.0, 1, 12.0},   {0.30, 0, 12.30},  {12.15, 1, 12.15},
         {13.5, 1, 1.5}, {11.59, 0, 11.59}, {23.59, 1, 11.59}, {1.0, 0, 1.0},
     };
     for (const AmPmCase& c : cases) {
@@ -426,9 +431,10 @@ TEST(To24h, TwelveHourClock)
     };
     const Case cases[] = {
         {0, 12.0, 0.0}, {1, 12.0, 12.0}, {0, 12.30, 0.30}, {1, 12.30, 12.30},
-        {1, 1.5, 13.5}, {0, 11.0, 11.0}, {2, 5.0, 5.0},    // any pm other than 1 is AM
+        {1, 1.5, 13.5}, {0, 11.0, 11.0}, {2, 5.0, 5.0},  // any pm other than 1 is AM
     };
-    for (const Case& c : cases) EXPECT_NEAR(To24h(c.pm, c.h), c.h24, 1e-12) << "pm=" << int(c.pm) << " h=" << c.h;
+    for (const Case& c : cases)
+        EXPECT_NEAR(To24h(c.pm, c.h), c.h24, 1e-12) << "pm=" << int(c.pm) << " h=" << c.h;
 }
 
 TEST(FormatLevel, PicksDecimalsByMagnitude)
@@ -438,17 +444,10 @@ TEST(FormatLevel, PicksDecimalsByMagnitude)
         const char* text;
     };
     const Case cases[] = {
-        {0.05, "0.05000"},
-        {1.5, "1.5000"},
-        {-12.345, "-12.35"},
-        {1234.5, "1234.50"},
-        {0.1, "0.1000"},           // the double 0.1 is not below 0.1
-        {0.09999, "0.09999"},
-        {-0.05, "-0.05000"},
-        {9.99996, "10.0000"},
-        {10.0, "10.00"},
-        {0.0, "0.00000"},
-        {123456789.125, "123456789.13"},
+        {0.05, "0.05000"},    {1.5, "1.5000"},     {-12.345, "-12.35"},
+        {1234.5, "1234.50"},  {0.1, "0.1000"},  // the double 0.1 is not below 0.1
+        {0.09999, "0.09999"}, {-0.05, "-0.05000"}, {9.99996, "10.0000"},
+        {10.0, "10.00"},      {0.0, "0.00000"},    {123456789.125, "123456789.13"},
         {1e40, "1.00E+40"},
     };
     for (const Case& c : cases) EXPECT_EQ(FormatLevel(c.x), c.text) << "x=" << c.x;

@@ -28,7 +28,7 @@ uint32_t StandInProc(TExtensionControlBlock* ecb)
 
 const THttpHeaderField TextType[] = {{"Content-Type", "text/plain"}};
 
-} // namespace
+}  // namespace
 
 TEST(ModuleHost, ExecutableFolderHoldsThisProgram)
 {
@@ -37,7 +37,7 @@ TEST(ModuleHost, ExecutableFolderHoldsThisProgram)
     EXPECT_EQ(folder->front(), '/');
     EXPECT_EQ(folder->back(), '/');
     EXPECT_EQ(*folder + "server_tests", ExecutablePath().value());
-    struct stat s{};
+    struct stat s {};
     EXPECT_EQ(stat((*folder + "server_tests").c_str(), &s), 0);
 }
 
@@ -131,30 +131,65 @@ TEST(ModuleHost, TakesTheAnswerByTheHostsRules)
          [&](TExtensionControlBlock* e) {
              return std::vector<int>{headers(e, 200), write(e, "ab"), write(e, "c")};
          },
-         {1, 1, 1}, true, 200, 1, "abc", 1, false, 0},
+         {1, 1, 1},
+         true,
+         200,
+         1,
+         "abc",
+         1,
+         false,
+         0},
         {"the body before the headers",
          [&](TExtensionControlBlock* e) {
              return std::vector<int>{write(e, "x"), headers(e, 404), write(e, "y")};
          },
-         {0, 1, 1}, true, 404, 1, "y", 1, true, 0},
+         {0, 1, 1},
+         true,
+         404,
+         1,
+         "y",
+         1,
+         true,
+         0},
         {"the headers twice",
          [&](TExtensionControlBlock* e) {
              return std::vector<int>{headers(e, 302), headers(e, 200)};
          },
-         {1, 0}, true, 302, 1, "", 2, false, 0},
+         {1, 0},
+         true,
+         302,
+         1,
+         "",
+         2,
+         false,
+         0},
         {"statuses beyond 100..999",
          [&](TExtensionControlBlock* e) {
              return std::vector<int>{headers(e, 99), headers(e, 1000), write(e, "z"),
                                      headers(e, 999)};
          },
-         {0, 0, 0, 1}, true, 999, 1, "", 3, true, 0},
+         {0, 0, 0, 1},
+         true,
+         999,
+         1,
+         "",
+         3,
+         true,
+         0},
         {"header fields with a null name or value",
          [&](TExtensionControlBlock* e) {
              const THttpHeaderField fields[] = {
                  {"Content-Type", "text/html"}, {nullptr, "v"}, {"Name", nullptr}, {"A", "b"}};
              return std::vector<int>{e->SendResponseHeaders(e, 200, fields, 4)};
          },
-         {1}, true, 200, 2, "", 1, false, 2},
+         {1},
+         true,
+         200,
+         2,
+         "",
+         1,
+         false,
+         2},
     };
     for (const TCase& c : cases) {
         std::vector<int> results;

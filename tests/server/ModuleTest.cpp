@@ -97,10 +97,10 @@ std::string StartSession()
 // A post of the whole form with these values, pressing the button.
 std::string FormBody(const std::string& price, const std::string& range, bool click = true)
 {
-    std::string body = "IWEdit2=19&IWComboBox1=11&IWEdit3=9%3A30&IWEdit4=2026&IWButton1=Calculate%21"
-                       "&IWComboBox8=0&IWEdit7=5&IWComboBox14=1&IWEdit1=" +
-                       price + "&IWMemo1=&IWEdit5=" + range +
-                       "&IWCheckBox1=on&IWComboBox2=1&IWComboBox3=1";
+    std::string body =
+        "IWEdit2=19&IWComboBox1=11&IWEdit3=9%3A30&IWEdit4=2026&IWButton1=Calculate%21"
+        "&IWComboBox8=0&IWEdit7=5&IWComboBox14=1&IWEdit1=" +
+        price + "&IWMemo1=&IWEdit5=" + range + "&IWCheckBox1=on&IWComboBox2=1&IWComboBox3=1";
     if (!click) body.erase(body.find("&IWButton1=Calculate%21"), 23);
     return body;
 }
@@ -126,7 +126,7 @@ protected:
     void TearDown() override { SetTimeouts(10, 60, 5000, 512); }
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ModuleTest, ExportsOnlyTheThreeEntryPoints)
 {
@@ -260,8 +260,8 @@ TEST_F(ModuleTest, UnknownSession)
     const std::string page = StartSession();
     std::string other = page;
     other[other.size() - 1] = other.back() == '0' ? '1' : '0';
-    for (const std::string& path :
-         {other, std::string("/EXEC/1/00000000000000000000000000000000"), std::string("/EXEC/1/x")}) {
+    for (const std::string& path : {other, std::string("/EXEC/1/00000000000000000000000000000000"),
+                                    std::string("/EXEC/1/x")}) {
         for (const char* method : {"GET", "POST"}) {
             const TResponse r = Call(method, path, method[0] == 'P' ? FormBody("1", "1") : "");
             EXPECT_EQ(r.Status, 404) << method << " " << path;
@@ -406,4 +406,3 @@ TEST_F(ModuleTest, SessionMemoryBudgetFromTheVersionRecord)
     EXPECT_EQ(Call("GET", first).Status, 404);  // made room for the second
     EXPECT_EQ(Call("GET", "/EXEC/2/" + second.substr(8)).Status, 200);
 }
-

@@ -3,12 +3,12 @@
 // beside an unreadable "Metrics.dat", which stops it with the reason.
 
 #include <arpa/inet.h>
-#include <strings.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,8 +157,9 @@ THttpResponse Http(int port, const std::string& method, const std::string& path,
 {
     const int fd = Connect(port);
     if (fd < 0) return {};
-    std::string request = method + " " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: " +
-                          Firefox + "\r\nConnection: close\r\n" + extraHeaders;
+    std::string request = method + " " + path +
+                          " HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-Agent: " + Firefox +
+                          "\r\nConnection: close\r\n" + extraHeaders;
     if (!body.empty())
         request += "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
                    std::to_string(body.size()) + "\r\n";
@@ -197,7 +198,7 @@ protected:
     int Port = 0;
 };
 
-} // namespace
+}  // namespace
 
 TEST_F(ServerTest, ServesTheCalculatorAndStopsAtSigterm)
 {
@@ -218,7 +219,8 @@ TEST_F(ServerTest, ServesTheCalculatorAndStopsAtSigterm)
         "&IWCheckBox1=on&IWComboBox2=1&IWComboBox3=1";
     const THttpResponse report = Http(Port, "POST", Action(page.Body), body);
     EXPECT_EQ(report.Status, 200);
-    EXPECT_NE(report.Body.find("Planetary levels in the range: 900.00  1100.00"), std::string::npos);
+    EXPECT_NE(report.Body.find("Planetary levels in the range: 900.00  1100.00"),
+              std::string::npos);
 
     const THttpResponse unknown = Http(Port, "GET", "/EXEC/1/0123456789abcdef0123456789abcdef");
     EXPECT_EQ(unknown.Status, 404);
@@ -245,9 +247,10 @@ TEST_F(ServerTest, BoundsWhatOneRequestMayCost)
     {
         const int fd = Connect(Port);
         ASSERT_GE(fd, 0);
-        const std::string head = "POST /EXEC/1/0123456789abcdef0123456789abcdef HTTP/1.1\r\n"
-                                 "Host: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
-                                 "Content-Type: application/x-www-form-urlencoded\r\n\r\n";
+        const std::string head =
+            "POST /EXEC/1/0123456789abcdef0123456789abcdef HTTP/1.1\r\n"
+            "Host: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n"
+            "Content-Type: application/x-www-form-urlencoded\r\n\r\n";
         send(fd, head.data(), head.size(), MSG_NOSIGNAL);
         const std::string chunk = "8000\r\n" + std::string(0x8000, 'a') + "\r\n";
         for (int i = 0; i < 3; ++i)
@@ -268,8 +271,7 @@ TEST_F(ServerTest, BoundsWhatOneRequestMayCost)
     // Oversized headers are refused.
     const THttpResponse bigHeader =
         Http(Port, "GET", "/", {}, "X-Filler: " + std::string(100000, 'x') + "\r\n");
-    EXPECT_TRUE(bigHeader.Status == 431 || bigHeader.Status == 413)
-        << bigHeader.Status;
+    EXPECT_TRUE(bigHeader.Status == 431 || bigHeader.Status == 413) << bigHeader.Status;
 
     // A body just within the bound reaches the module.
     const THttpResponse start = Http(Port, "GET", "/");
@@ -336,13 +338,19 @@ TEST(ServerStartup, HelpNamesEveryOptionWithItsDefault)
 
 TEST(ServerStartup, BadOptionsAreRefused)
 {
-    for (const std::vector<std::string>& args :
-         {std::vector<std::string>{"--port", "70000"}, {"--session-timeout", "0"},
-          {"--bind", "not-an-address"}, {"--session-memory", "0"},
-          {"--session-memory", "1048577"}, {"--session-memory", "1.5"}, {"--unknown"},
-          {"--max-connections", "0"}, {"--connections-per-address", "x"},
-          {"--request-timeout", "0"}, {"--send-timeout", "-1"}, {"--response-memory", "0"},
-          {"--response-memory"}}) {
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"--port", "70000"},
+                                                 {"--session-timeout", "0"},
+                                                 {"--bind", "not-an-address"},
+                                                 {"--session-memory", "0"},
+                                                 {"--session-memory", "1048577"},
+                                                 {"--session-memory", "1.5"},
+                                                 {"--unknown"},
+                                                 {"--max-connections", "0"},
+                                                 {"--connections-per-address", "x"},
+                                                 {"--request-timeout", "0"},
+                                                 {"--send-timeout", "-1"},
+                                                 {"--response-memory", "0"},
+                                                 {"--response-memory"}}) {
         TChild child = Spawn(PL_SERVER_PATH, args);
         ASSERT_GT(child.Pid, 0);
         const int status = WaitFor(child.Pid, 10000);

@@ -43,24 +43,24 @@ struct TPlace {
     int Left, Top, Width, Height;
 };
 
-} // namespace
+}  // namespace
 
 TEST(FormMain, ControlsInTabOrderWithTheirPlaces)
 {
     const TPlace places[] = {
-        {"IWEdit2", 0, 187, 183, 38, 23},      {"IWComboBox1", 1, 100, 183, 74, 21},
-        {"IWEdit3", 2, 359, 184, 60, 21},      {"IWEdit4", 3, 13, 183, 61, 23},
-        {"IWButton1", 4, 160, 274, 168, 60},   {"IWComboBox8", 5, 423, 184, 63, 21},
-        {"IWEdit7", 6, 361, 216, 52, 21},      {"IWComboBox14", 7, 424, 216, 48, 21},
-        {"IWEdit1", 8, 174, 89, 86, 23},       {"IWMemo1", 9, 32, 340, 465, 209},
-        {"IWEdit5", 10, 174, 118, 41, 23},     {"IWCheckBox1", 11, 10, 214, 110, 24},
+        {"IWEdit2", 0, 187, 183, 38, 23},       {"IWComboBox1", 1, 100, 183, 74, 21},
+        {"IWEdit3", 2, 359, 184, 60, 21},       {"IWEdit4", 3, 13, 183, 61, 23},
+        {"IWButton1", 4, 160, 274, 168, 60},    {"IWComboBox8", 5, 423, 184, 63, 21},
+        {"IWEdit7", 6, 361, 216, 52, 21},       {"IWComboBox14", 7, 424, 216, 48, 21},
+        {"IWEdit1", 8, 174, 89, 86, 23},        {"IWMemo1", 9, 32, 340, 465, 209},
+        {"IWEdit5", 10, 174, 118, 41, 23},      {"IWCheckBox1", 11, 10, 214, 110, 24},
         {"IWCheckBox2", 12, 122, 215, 154, 24}, {"IWComboBox2", 13, 12, 245, 302, 21},
         {"IWComboBox3", 14, 328, 245, 183, 21}, {"IWRectangle2", -1, 10, 2, 349, 21},
-        {"IWURL1", -1, 374, 3, 153, 17},       {"IWRectangle1", -1, 3, 26, 527, 31},
-        {"IWLabel3", -1, 128, 63, 262, 16},    {"IWLabel6", -1, 116, 91, 39, 16},
-        {"IWLabel4", -1, 292, 90, 11, 20},     {"IWLabel7", -1, 87, 121, 50, 16},
-        {"IWLabel5", -1, 246, 119, 11, 20},    {"IWLabel9", -1, 128, 148, 259, 16},
-        {"IWLabel2", -1, 268, 187, 95, 16},    {"IWLabel1", -1, 287, 219, 71, 16},
+        {"IWURL1", -1, 374, 3, 153, 17},        {"IWRectangle1", -1, 3, 26, 527, 31},
+        {"IWLabel3", -1, 128, 63, 262, 16},     {"IWLabel6", -1, 116, 91, 39, 16},
+        {"IWLabel4", -1, 292, 90, 11, 20},      {"IWLabel7", -1, 87, 121, 50, 16},
+        {"IWLabel5", -1, 246, 119, 11, 20},     {"IWLabel9", -1, 128, 148, 259, 16},
+        {"IWLabel2", -1, 268, 187, 95, 16},     {"IWLabel1", -1, 287, 219, 71, 16},
     };
     TformMain form(nullptr);
     EXPECT_EQ(form.Width, 750);
@@ -105,9 +105,8 @@ TEST(FormMain, DefaultsTextsAndItems)
     EXPECT_EQ(form.IWComboBox1.Items, months);
     EXPECT_EQ(form.IWComboBox8.Items, (std::vector<std::string>{"AM", "PM"}));
     EXPECT_EQ(form.IWComboBox14.Items, (std::vector<std::string>{"E", "W"}));
-    EXPECT_EQ(form.IWComboBox2.Items,
-              (std::vector<std::string>{"Analyze Single planets only",
-                                        "Analyze Single planets + Pairs"}));
+    EXPECT_EQ(form.IWComboBox2.Items, (std::vector<std::string>{"Analyze Single planets only",
+                                                                "Analyze Single planets + Pairs"}));
     EXPECT_EQ(form.IWComboBox3.Items,
               (std::vector<std::string>{"Sort by accuracy", "Sort by value"}));
     for (const TIWComboBox* box : {&form.IWComboBox1, &form.IWComboBox8, &form.IWComboBox14,
@@ -160,18 +159,12 @@ TEST(FormMain, Fonts)
         TIWColor Color;
     };
     const TFontCase cases[] = {
-        {&form.IWEdit1, 10, true, false, clNone},
-        {&form.IWComboBox1, 10, true, false, clNone},
-        {&form.IWButton1, 10, true, false, clRed},
-        {&form.IWMemo1, 10, false, false, clNone},
-        {&form.IWCheckBox2, 10, true, false, clNone},
-        {&form.IWRectangle2, 10, true, true, navy},
-        {&form.IWURL1, 10, true, true, navy},
-        {&form.IWRectangle1, 12, true, false, clRed},
-        {&form.IWLabel3, 10, true, false, clNone},
-        {&form.IWLabel4, 12, true, false, clNone},
-        {&form.IWLabel5, 12, true, false, clNone},
-        {&form.IWLabel2, 10, false, false, clBlue},
+        {&form.IWEdit1, 10, true, false, clNone},     {&form.IWComboBox1, 10, true, false, clNone},
+        {&form.IWButton1, 10, true, false, clRed},    {&form.IWMemo1, 10, false, false, clNone},
+        {&form.IWCheckBox2, 10, true, false, clNone}, {&form.IWRectangle2, 10, true, true, navy},
+        {&form.IWURL1, 10, true, true, navy},         {&form.IWRectangle1, 12, true, false, clRed},
+        {&form.IWLabel3, 10, true, false, clNone},    {&form.IWLabel4, 12, true, false, clNone},
+        {&form.IWLabel5, 12, true, false, clNone},    {&form.IWLabel2, 10, false, false, clBlue},
         {&form.IWLabel1, 10, false, false, clBlue},
     };
     for (const TFontCase& c : cases) {
@@ -354,13 +347,15 @@ TEST(FormMain, SessionMemoryCountsWhatTheSessionsHold)
     std::string largest;
     for (const char* edit : {"IWEdit2", "IWEdit3", "IWEdit4", "IWEdit7", "IWEdit1"})
         largest += std::string(edit) + "=" + quotes + "&";
-    largest += "IWEdit5=x&IWCheckBox1=on&IWCheckBox2=on&IWComboBox2=1&IWComboBox3=1&IWButton1=Calculate";
+    largest +=
+        "IWEdit5=x&IWCheckBox1=on&IWCheckBox2=on&IWComboBox2=1&IWComboBox3=1&IWButton1=Calculate";
     // A session started and, unless body is empty, posted once.
     const auto session = [&](const std::string& body) {
         TWebRequest request;
         request.Method = "GET";
         request.Path = "/";
-        request.UserAgent = "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
+        request.UserAgent =
+            "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
         TCapture start;
         server.HandleRequest(request, start);
         ASSERT_EQ(start.Status, 302);
@@ -410,15 +405,17 @@ TEST(FormMain, HtmlOfTheControls)
     EXPECT_TRUE(Contains(edit, "<input type=\"text\" name=\"IWEdit1\""));
     EXPECT_TRUE(Contains(edit, "value=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\""));
     EXPECT_TRUE(Contains(edit, "tabindex=\"9\""));
-    EXPECT_TRUE(Contains(edit, "position:absolute;left:174px;top:89px;width:86px;height:23px;"
-                               "font:bold 10pt"));
+    EXPECT_TRUE(Contains(edit,
+                         "position:absolute;left:174px;top:89px;width:86px;height:23px;"
+                         "font:bold 10pt"));
     EXPECT_FALSE(Contains(edit, "<script>"));
 
     // The report box is no field of the form: rendered without a name.
     const std::string memo = Html(form.IWMemo1);
     EXPECT_TRUE(Contains(memo, "<textarea id=\"IWMemo1\" tabindex=\"10\""));
     EXPECT_FALSE(Contains(memo, "name="));
-    EXPECT_TRUE(Contains(memo, ">\n&lt;/textarea&gt;&lt;b&gt;x&lt;/b&gt;\nsecond &amp; last</textarea>"));
+    EXPECT_TRUE(
+        Contains(memo, ">\n&lt;/textarea&gt;&lt;b&gt;x&lt;/b&gt;\nsecond &amp; last</textarea>"));
     EXPECT_TRUE(Contains(memo, "font:normal 10pt"));
 
     const std::string month = Html(form.IWComboBox1);
@@ -430,14 +427,16 @@ TEST(FormMain, HtmlOfTheControls)
     EXPECT_FALSE(Contains(Html(form.IWComboBox1), "selected"));
 
     const std::string helio = Html(form.IWCheckBox1);
-    EXPECT_TRUE(Contains(helio, "<input type=\"checkbox\" name=\"IWCheckBox1\" id=\"IWCheckBox1\" "
-                                "value=\"on\" checked"));
+    EXPECT_TRUE(Contains(helio,
+                         "<input type=\"checkbox\" name=\"IWCheckBox1\" id=\"IWCheckBox1\" "
+                         "value=\"on\" checked"));
     EXPECT_TRUE(Contains(helio, ">Helio</label>"));
     EXPECT_FALSE(Contains(Html(form.IWCheckBox2), "checked"));
 
     const std::string button = Html(form.IWButton1);
-    EXPECT_TRUE(Contains(button, "<input type=\"submit\" name=\"IWButton1\" id=\"IWButton1\" "
-                                 "value=\"Calculate!\""));
+    EXPECT_TRUE(Contains(button,
+                         "<input type=\"submit\" name=\"IWButton1\" id=\"IWButton1\" "
+                         "value=\"Calculate!\""));
     EXPECT_TRUE(Contains(button, "title=\"Calculate Chart\""));
     EXPECT_TRUE(Contains(button, "color:#FF0000;background-color:ButtonFace"));
 

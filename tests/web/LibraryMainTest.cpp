@@ -11,8 +11,8 @@
 #include <string>
 
 #include "foundation/Executable.h"
-#include "web/framework/IsapiApp.h"
 #include "web/LibraryMain.h"
+#include "web/framework/IsapiApp.h"
 
 TEST(LibraryMain, ChangeFileExt)
 {
@@ -49,8 +49,9 @@ TEST(LibraryMain, StartOutsideALibraryFailsIntoTheErrorFile)
     std::ifstream in(file, std::ios::binary);
     std::stringstream text;
     text << in.rdbuf();
-    EXPECT_EQ(text.str(), "Error: ISAPI version must be a library.\r\n"
-                          "Error: ISAPI version must be a library.\r\n");
+    EXPECT_EQ(text.str(),
+              "Error: ISAPI version must be a library.\r\n"
+              "Error: ISAPI version must be a library.\r\n");
     std::remove(file.c_str());
     ModuleShutdown();
 }

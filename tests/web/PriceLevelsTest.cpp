@@ -56,8 +56,8 @@ TChartRecord DistinctChart()
     return r;
 }
 
-TLevelQuery Query(double price, double range, int32_t mode, int32_t sortKey,
-                  bool helio = false, bool declination = false)
+TLevelQuery Query(double price, double range, int32_t mode, int32_t sortKey, bool helio = false,
+                  bool declination = false)
 {
     TLevelQuery q;
     q.Price = price;
@@ -179,7 +179,11 @@ TEST(PriceLevelsReport, WorkedExampleKeys)
     CollectPriceLevels(WorkedExampleChart(), Query(1000, 2, 1, 0), list, analysed);
     ASSERT_EQ(list.Count(), 4);
     // In order of creation: Sun, Venus, Mars - Venus, Jupiter.
-    struct Case { const char* text; double key; double tolerance; };
+    struct Case {
+        const char* text;
+        double key;
+        double tolerance;
+    };
     const Case cases[] = {
         {"4 x (Sun) = 1002.00$", 2.0, 0.0},
         {"100 x   2 x (Venus) = 1000.00$", 2.08e-14, 0.005e-14},
@@ -205,7 +209,10 @@ TEST(PriceLevelsReport, WorkedExampleKeys)
 TEST(PriceLevelsReport, LineShapesOfTheScalesAndMultipliers)
 {
     // Only the Sun at 250.5 is computed; each window holds one level.
-    struct Case { double price; const char* line; };
+    struct Case {
+        double price;
+        const char* line;
+    };
     const Case cases[] = {
         {250.5, "(Sun) = 250.50$"},
         {25050.0, "100 x (Sun) = 25050.00$"},
@@ -270,22 +277,26 @@ TEST(PriceLevelsReport, CountsOfAnalysedLevels)
     // All values of each pass differ: n single points and, with pairs,
     // n(n-1)/2 pairs per pass, each 66 times (11 multipliers x 6 scales).
     // With the range 1e10 every analysed level is listed.
-    struct Case { bool helio, declination; int32_t mode; int32_t expected; };
+    struct Case {
+        bool helio, declination;
+        int32_t mode;
+        int32_t expected;
+    };
     const Case cases[] = {
-        {true, false, 1, 9306}, {true, true, 1, 12936}, {true, false, 0, 1452},
-        {true, true, 0, 2112}, {false, false, 1, 6930}, {false, false, 0, 924},
+        {true, false, 1, 9306},  {true, true, 1, 12936},  {true, false, 0, 1452},
+        {true, true, 0, 2112},   {false, false, 1, 6930}, {false, false, 0, 924},
         {false, true, 1, 10560}, {false, true, 0, 1584},
     };
     const TChartRecord chart = DistinctChart();
     for (const Case& c : cases) {
         for (int32_t sortKey : {0, 1}) {
             int32_t analysed;
-            const auto lines =
-                Report(chart, Query(1000, 1e10, c.mode, sortKey, c.helio, c.declination), &analysed);
+            const auto lines = Report(
+                chart, Query(1000, 1e10, c.mode, sortKey, c.helio, c.declination), &analysed);
             const std::string counts = std::to_string(c.expected) + " levels analysed. " +
                                        std::to_string(c.expected) + " levels are important:";
-            EXPECT_EQ(analysed, c.expected) << "helio " << c.helio << " declination "
-                                            << c.declination << " mode " << c.mode;
+            EXPECT_EQ(analysed, c.expected)
+                << "helio " << c.helio << " declination " << c.declination << " mode " << c.mode;
             ASSERT_EQ(lines.size(), static_cast<std::size_t>(c.expected) + 3);
             EXPECT_EQ(lines[0], "Planetary levels in the range: -9999999000.00  10000001000.00");
             EXPECT_EQ(lines[2], counts);
@@ -303,8 +314,8 @@ TEST(PriceLevelsReport, CountIncludesLevelsOutsideTheWindowAndUnsorted)
     EXPECT_EQ(analysed, 9306);
     ASSERT_GE(lines.size(), 4u) << Joined(lines);
     const int32_t items = static_cast<int32_t>(lines.size()) - 3;
-    EXPECT_EQ(lines[2], "9306 levels analysed. " + std::to_string(items) +
-                            " levels are important:");
+    EXPECT_EQ(lines[2],
+              "9306 levels analysed. " + std::to_string(items) + " levels are important:");
 
     // No level in the window: only the line that says so.
     const auto none = Report(chart, Query(-5e6, 2, 1, 1, true, false), &analysed);
@@ -316,9 +327,12 @@ TEST(PriceLevelsReport, NoSelectionOfModeOrSortKey)
 {
     const TChartRecord chart = DistinctChart();
     const std::vector<std::string> noFits{"No fits, try to increase the Range"};
-    struct Case { int32_t mode, sortKey; int32_t analysed; };
+    struct Case {
+        int32_t mode, sortKey;
+        int32_t analysed;
+    };
     const Case cases[] = {
-        {-1, 1, 0}, {2, 0, 0}, {-1, -1, 0},  // no combination allowed
+        {-1, 1, 0},    {2, 0, 0},    {-1, -1, 0},    // no combination allowed
         {1, -1, 9306}, {1, 2, 9306}, {0, -1, 1452},  // counted, not listed
     };
     for (const Case& c : cases) {
@@ -408,7 +422,12 @@ TEST(PriceLevelsReport, AccuracyOrderAndTiesAboveAndBelow)
 {
     // Two levels at the same distance above and below the price keep their
     // order of creation, whichever is above; sorted by value they ascend.
-    struct Case { double sun, moon; const char* sunLine; const char* moonLine; bool sunBelow; };
+    struct Case {
+        double sun, moon;
+        const char* sunLine;
+        const char* moonLine;
+        bool sunBelow;
+    };
     const Case cases[] = {
         {250.5, 249.5, "4 x (Sun) = 1002.00$", "4 x (Moon) = 998.00$", false},
         {249.5, 250.5, "4 x (Sun) = 998.00$", "4 x (Moon) = 1002.00$", true},
@@ -436,20 +455,25 @@ TEST(PriceLevelsReport, WindowEndsAndRanges)
 {
     TChartRecord chart = BlankChart();
     chart.Longitude[cpSun] = 250.5;  // 4 x = 1002
-    struct Case { double price, range; std::size_t lines; };
+    struct Case {
+        double price, range;
+        std::size_t lines;
+    };
     const Case cases[] = {
-        {1000, 2, 4},       // the upper end is included
-        {1004, 2, 4},       // the lower end is included
-        {1002, 0, 4},       // range 0: only the exact level
-        {1001.99, 0, 1},    // range 0, not exact: nothing
-        {1002, -1, 1},      // a negative range keeps nothing
+        {1000, 2, 4},     // the upper end is included
+        {1004, 2, 4},     // the lower end is included
+        {1002, 0, 4},     // range 0: only the exact level
+        {1001.99, 0, 1},  // range 0, not exact: nothing
+        {1002, -1, 1},    // a negative range keeps nothing
     };
     for (const Case& c : cases) {
         const auto lines = Report(chart, Query(c.price, c.range, 1, 0));
-        EXPECT_EQ(lines.size(), c.lines) << "price " << c.price << " range " << c.range
-                                         << "\n" << Joined(lines);
-        if (c.lines == 1) EXPECT_EQ(lines[0], NoFitsText);
-        else EXPECT_EQ(lines[3], "4 x (Sun) = 1002.00$");
+        EXPECT_EQ(lines.size(), c.lines) << "price " << c.price << " range " << c.range << "\n"
+                                         << Joined(lines);
+        if (c.lines == 1)
+            EXPECT_EQ(lines[0], NoFitsText);
+        else
+            EXPECT_EQ(lines[3], "4 x (Sun) = 1002.00$");
     }
 
     // A price text with a blank after the number reads as 1e10: with every
@@ -479,9 +503,10 @@ TEST(PriceLevelsReport, WindowEndsWithinRoundingOfALevelAreDecidedInExtendedPrec
                 for (uint8_t k : points[p]) {
                     if (!(v[j] - v[k] >= 0.0)) continue;
                     for (int32_t h : HarmonicMultipliers) {
-                        const double e = j == k
-                            ? static_cast<double>(static_cast<long double>(v[j]) * h)
-                            : static_cast<double>(std::fabs(static_cast<long double>(v[j]) - v[k]) * h);
+                        const double e =
+                            j == k ? static_cast<double>(static_cast<long double>(v[j]) * h)
+                                   : static_cast<double>(
+                                         std::fabs(static_cast<long double>(v[j]) - v[k]) * h);
                         for (std::size_t sc = 0; sc < PriceScales.size(); ++sc) {
                             const long double d = PriceScales[sc].Divisor;
                             if (d * range >= std::fabs(d * price - e))
@@ -501,8 +526,8 @@ TEST(PriceLevelsReport, WindowEndsWithinRoundingOfALevelAreDecidedInExtendedPrec
         const double level = static_cast<double>(sun * 7.0L / scale.Divisor);
         for (int ulps = -3; ulps <= 3; ++ulps) {
             const double price = level * (1 + ulps * 0x1p-52);
-            for (double range : {0.0, level * 0x1p-52, 2 * level * 0x1p-52, 3 * level * 0x1p-52,
-                                 0.25 * level}) {
+            for (double range :
+                 {0.0, level * 0x1p-52, 2 * level * 0x1p-52, 3 * level * 0x1p-52, 0.25 * level}) {
                 std::vector<TPriceLevel> found;
                 int32_t analysed;
                 FindPriceLevels(chart, Query(price, range, 1, 0, true, true), found, analysed);
@@ -525,7 +550,10 @@ TEST(PriceLevelsReport, HeaderWindowTexts)
     TChartRecord chart = BlankChart();
     chart.Longitude[cpSun] = 1000.5;
     chart.Longitude[cpMoon] = 0.05;
-    struct Case { double price, range; const char* header; };
+    struct Case {
+        double price, range;
+        const char* header;
+    };
     const Case cases[] = {
         {1000, 2, "Planetary levels in the range: 998.00  1002.00"},
         {1000.5, 2, "Planetary levels in the range: 998.50  1002.50"},
@@ -543,7 +571,11 @@ TEST(PriceLevelsReport, HeaderWindowTexts)
 TEST(PriceLevelsReport, DateLineOfTheChartMoment)
 {
     TChartRecord chart = WorkedExampleChart();
-    struct Case { int32_t year, month, day; double time; const char* line; };
+    struct Case {
+        int32_t year, month, day;
+        double time;
+        const char* line;
+    };
     const Case cases[] = {
         {2026, 12, 19, 9.30, "calculated for Dec 19 2026 9:3000"},
         {2006, 10, 1, 21.0, "calculated for Oct 1 2006 21:0000"},
@@ -672,7 +704,8 @@ TEST_F(PriceLevelsClick, DefaultFields)
         EXPECT_LE(r.Longitude[p], 360.0) << PointNames[p];
     }
     for (uint8_t p : HelioLevelPoints) EXPECT_NE(r.HelioLongitude[p], NotComputed) << PointNames[p];
-    for (uint8_t p : DeclinationLevelPoints) EXPECT_NE(r.Declination[p], NotComputed) << PointNames[p];
+    for (uint8_t p : DeclinationLevelPoints)
+        EXPECT_NE(r.Declination[p], NotComputed) << PointNames[p];
 
     // The report is the search over the record with the form's query, sorted
     // by value.

@@ -63,10 +63,12 @@ struct TReferenceResult {
 
 TReferenceResult ReferenceExchangeSort(const std::vector<double>& keys, uint8_t direction)
 {
-    struct Entry { double Key; int Id; };
+    struct Entry {
+        double Key;
+        int Id;
+    };
     std::vector<Entry> a;
-    for (std::size_t i = 0; i < keys.size(); ++i)
-        a.push_back({keys[i], static_cast<int>(i)});
+    for (std::size_t i = 0; i < keys.size(); ++i) a.push_back({keys[i], static_cast<int>(i)});
     TReferenceResult r;
     const std::size_t n = a.size();
     if (n > 0 && (direction == 255 || direction == 1)) {
@@ -78,8 +80,8 @@ TReferenceResult ReferenceExchangeSort(const std::vector<double>& keys, uint8_t 
             }
             r.Progress.push_back(
                 n == 1 ? 0
-                       : static_cast<int32_t>(std::nearbyint(
-                             static_cast<double>(pass) * 100.0 / static_cast<double>(n - 1))));
+                       : static_cast<int32_t>(std::nearbyint(static_cast<double>(pass) * 100.0 /
+                                                             static_cast<double>(n - 1))));
         }
     }
     for (const Entry& e : a) r.Order.push_back(e.Id);
@@ -168,7 +170,10 @@ TEST(ResultList, ClearAndDestructionDestroyOwnedObjectsFromTheFirstItemOn)
 TEST(ResultList, SortKeepsTheOrderOfEqualKeys)
 {
     // Keys 2, 1, 1, 0 added as a, b, c, d.
-    struct Case { uint8_t direction; const char* expected; };
+    struct Case {
+        uint8_t direction;
+        const char* expected;
+    };
     const Case cases[] = {{255, "d,b,c,a"}, {1, "a,b,c,d"}};
     for (const Case& c : cases) {
         TCorvDoubleAndStringList list;
@@ -219,7 +224,10 @@ TEST(ResultList, OtherDirectionsLeaveOrderAndProgressUntouched)
 
 TEST(ResultList, ProgressRunsFromZeroToHundredOverThePasses)
 {
-    struct Case { int n; std::vector<int32_t> positions; };
+    struct Case {
+        int n;
+        std::vector<int32_t> positions;
+    };
     const Case cases[] = {
         {2, {0, 100}},
         {3, {0, 50, 100}},
@@ -245,7 +253,11 @@ TEST(ResultList, KeysThatAreNoNumbers)
     // they stood and the numbers are sorted into the other places.
     // Descending, it does not: such items stay and part the list into runs
     // sorted on their own.
-    struct Case { uint8_t direction; std::vector<double> keys; std::vector<int> order; };
+    struct Case {
+        uint8_t direction;
+        std::vector<double> keys;
+        std::vector<int> order;
+    };
     const Case cases[] = {
         {255, {3.0, NaN, 1.0, 2.0}, {2, 1, 3, 0}},
         {255, {NaN, 2.0, 1.0, NaN, 0.0}, {0, 4, 2, 3, 1}},
@@ -260,8 +272,8 @@ TEST(ResultList, KeysThatAreNoNumbers)
         TCorvDoubleAndStringList list;
         Fill(list, c.keys);
         list.Sort(c.direction, nullptr);
-        EXPECT_EQ(Order(list), c.order) << "keys " << KeysText(c.keys)
-                                        << " direction " << int(c.direction);
+        EXPECT_EQ(Order(list), c.order)
+            << "keys " << KeysText(c.keys) << " direction " << int(c.direction);
         EXPECT_EQ(ReferenceExchangeSort(c.keys, c.direction).Order, c.order)
             << "reference, keys " << KeysText(c.keys);
     }
@@ -287,9 +299,8 @@ TEST(ResultList, SortEqualsTheExchangeSortOnRandomLists)
             TRecordingProgress progress;
             list.Sort(direction, &progress);
             const TReferenceResult expected = ReferenceExchangeSort(keys, direction);
-            ASSERT_EQ(Order(list), expected.Order)
-                << "trial " << trial << " direction " << int(direction) << " keys "
-                << KeysText(keys);
+            ASSERT_EQ(Order(list), expected.Order) << "trial " << trial << " direction "
+                                                   << int(direction) << " keys " << KeysText(keys);
             ASSERT_EQ(progress.Positions, expected.Progress)
                 << "trial " << trial << " direction " << int(direction) << " n " << n;
         }

@@ -28,7 +28,7 @@ TIWAppForm* NewCalculatorForm(TObject* owner)
     return new TformMain(owner);
 }
 
-} // namespace
+}  // namespace
 
 TEST(ServerController, NewSessionAttachesTheSessionObjectAndLeavesTheFormToTheFramework)
 {

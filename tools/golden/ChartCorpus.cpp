@@ -60,16 +60,15 @@ struct TCase {
     int PolarAnswer = -2;  // -2 the default chooser (cancel); -1 OK, none; 0..5 OK, item
     uint8_t TimeMode = 0;
     uint8_t SpeedMode = 1;
-    int Switches = 0;      // 0 calculator, 1 all, 2 bodies, 3 none, 4 random
-    TChartRecord Input;    // T, Moment and PointOn as the caller writes them
+    int Switches = 0;    // 0 calculator, 1 all, 2 bodies, 3 none, 4 random
+    TChartRecord Input;  // T, Moment and PointOn as the caller writes them
     std::string Text;
 };
 
 std::string FormulaText(const TPointFormula& f)
 {
     std::string s;
-    for (int i = 0; i < f.Length && i < static_cast<int>(f.Tokens.size()); ++i)
-    {
+    for (int i = 0; i < f.Length && i < static_cast<int>(f.Tokens.size()); ++i) {
         if (i) s += ',';
         s += std::to_string(f.Tokens[i]);
     }
@@ -85,13 +84,13 @@ std::string Describe(const TCase& c)
                   "date=%d-%d-%d time=%.17g zone=%.17g lat=%.17g lon=%.17g T=%.17g "
                   "tm=%d sm=%d on=%d hs=%d polar=%d/%.17g/%d memb=%d topo=%d node=%d "
                   "white=%d pars=%d helio=%d app=%d ecl=%d/%d/%d sid=%d dt=%d pic=%s",
-                  m.Year, m.Month, m.Day, m.LocalTime, m.Zone, m.Latitude, m.Longitude,
-                  c.Input.T, c.TimeMode, c.SpeedMode, c.Switches, s.HouseSystem,
-                  s.PolarHouseMode, s.PolarLatitudeLimit, c.PolarAnswer,
-                  s.HouseMembershipMode, s.TopocentricMode, s.MeanNodeMode, s.WhiteMoonMode,
-                  s.ParsMode, s.HelioHouseMode, s.ApparentPositionMode, s.EclipseSearchMode,
-                  s.EclipseMinCoverage, s.EclipseSearchWindow, s.SiderealColumn,
-                  s.DeltaTMode, FormulaText(s.PictureFormula).c_str());
+                  m.Year, m.Month, m.Day, m.LocalTime, m.Zone, m.Latitude, m.Longitude, c.Input.T,
+                  c.TimeMode, c.SpeedMode, c.Switches, s.HouseSystem, s.PolarHouseMode,
+                  s.PolarLatitudeLimit, c.PolarAnswer, s.HouseMembershipMode, s.TopocentricMode,
+                  s.MeanNodeMode, s.WhiteMoonMode, s.ParsMode, s.HelioHouseMode,
+                  s.ApparentPositionMode, s.EclipseSearchMode, s.EclipseMinCoverage,
+                  s.EclipseSearchWindow, s.SiderealColumn, s.DeltaTMode,
+                  FormulaText(s.PictureFormula).c_str());
     return b;
 }
 
@@ -100,12 +99,18 @@ std::string Describe(const TCase& c)
 int32_t Year(TRandom& r)
 {
     switch (r.Below(8)) {
-    case 0: return r.Between(-3000, 0);
-    case 1: return r.Between(1, 1599);
-    case 2: return r.Between(1582, 1583);  // the calendar reform
-    case 3: return r.Between(1900, 1981);  // the Delta T table
-    case 4: return r.Between(2200, 3000);
-    default: return r.Between(1600, 2199);
+    case 0:
+        return r.Between(-3000, 0);
+    case 1:
+        return r.Between(1, 1599);
+    case 2:
+        return r.Between(1582, 1583);  // the calendar reform
+    case 3:
+        return r.Between(1900, 1981);  // the Delta T table
+    case 4:
+        return r.Between(2200, 3000);
+    default:
+        return r.Between(1600, 2199);
     }
 }
 
@@ -164,12 +169,8 @@ std::vector<TCase> Cases()
             if (r.OneIn(6)) {
                 TPointFormula f{};
                 static const TPointFormula formulas[] = {
-                    {5, {0, 250, 1, 251, 2}},
-                    {3, {4, 251, 6}},
-                    {5, {18, 250, 27, 251, 0}},
-                    {3, {30, 250, 100}},
-                    {1, {9}},
-                    {4, {0, 250, 254, 45}},
+                    {5, {0, 250, 1, 251, 2}}, {3, {4, 251, 6}}, {5, {18, 250, 27, 251, 0}},
+                    {3, {30, 250, 100}},      {1, {9}},         {4, {0, 250, 254, 45}},
                 };
                 f = formulas[r.Below(6)];
                 s.PictureFormula = f;
@@ -181,11 +182,14 @@ std::vector<TCase> Cases()
         case 0:
             for (uint8_t p : CalculatorPointFlags) c.Input.PointOn[p] = 1;
             break;
-        case 1: c.Input.PointOn.fill(1); break;
+        case 1:
+            c.Input.PointOn.fill(1);
+            break;
         case 2:
             for (int p = 0; p < BodyCount; ++p) c.Input.PointOn[p] = 1;
             break;
-        case 3: break;
+        case 3:
+            break;
         default:
             for (auto& on : c.Input.PointOn)
                 on = static_cast<int16_t>(r.OneIn(2) ? r.Between(-2, 3) : 0);
@@ -227,9 +231,7 @@ TRun Run(const TCase& c)
         c.Settings.Apply();
         if (c.PolarAnswer != -2) {
             const int answer = c.PolarAnswer;
-            SetPolarChooser([answer](const TPolarQuestion&) {
-                return TPolarAnswer{true, answer};
-            });
+            SetPolarChooser([answer](const TPolarQuestion&) { return TPolarAnswer{true, answer}; });
         }
         try {
             ComputeChart(record, c.TimeMode, c.SpeedMode);
@@ -266,18 +268,23 @@ TField Field(const char* name, const std::array<double, N>& a)
     return f;
 }
 
-TField Field(const char* name, double v) { return {name, {BitsOf(v)}}; }
+TField Field(const char* name, double v)
+{
+    return {name, {BitsOf(v)}};
+}
 
 std::vector<TField> Fields(const TRun& run)
 {
     const TChartRecord& r = run.Record;
     std::vector<TField> f;
     f.push_back(Field("T", r.T));
-    f.push_back({"Moment.Date", {static_cast<uint64_t>(static_cast<uint32_t>(r.Moment.Year)),
-                                 static_cast<uint64_t>(static_cast<uint32_t>(r.Moment.Month)),
-                                 static_cast<uint64_t>(static_cast<uint32_t>(r.Moment.Day))}});
-    f.push_back({"Moment.Place", {BitsOf(r.Moment.LocalTime), BitsOf(r.Moment.Zone),
-                                  BitsOf(r.Moment.Latitude), BitsOf(r.Moment.Longitude)}});
+    f.push_back({"Moment.Date",
+                 {static_cast<uint64_t>(static_cast<uint32_t>(r.Moment.Year)),
+                  static_cast<uint64_t>(static_cast<uint32_t>(r.Moment.Month)),
+                  static_cast<uint64_t>(static_cast<uint32_t>(r.Moment.Day))}});
+    f.push_back({"Moment.Place",
+                 {BitsOf(r.Moment.LocalTime), BitsOf(r.Moment.Zone), BitsOf(r.Moment.Latitude),
+                  BitsOf(r.Moment.Longitude)}});
     TField on{"PointOn", {}};
     for (int16_t v : r.PointOn) on.Bits.push_back(static_cast<uint16_t>(v));
     f.push_back(on);
@@ -381,7 +388,8 @@ int main(int argc, char** argv)
                "# every 32nd case with its record (bit patterns in hexadecimal).\n"
                "# Written by tools/golden.sh; checked by the test golden_charts.\n";
         for (std::size_t n = 0; n < cases.size(); ++n) {
-            const TResult r = Compute(static_cast<int>(n), cases[n], mode == "--full" || n % 32 == 0);
+            const TResult r =
+                Compute(static_cast<int>(n), cases[n], mode == "--full" || n % 32 == 0);
             out << r.Line << '\n';
             for (const std::string& l : r.FieldLines) out << l << '\n';
         }
@@ -423,8 +431,8 @@ int main(int argc, char** argv)
         if (whole != wholeCases.end())
             for (std::size_t i = 0; i < r.FieldLines.size() && i < whole->second.size(); ++i)
                 if (r.FieldLines[i] != whole->second[i])
-                    std::cerr << "  field, corpus:" << whole->second[i] << "\n  field, now:   "
-                              << r.FieldLines[i] << "\n";
+                    std::cerr << "  field, corpus:" << whole->second[i]
+                              << "\n  field, now:   " << r.FieldLines[i] << "\n";
     }
     if (differences) {
         std::cerr << differences << " of " << cases.size() << " cases differ\n";

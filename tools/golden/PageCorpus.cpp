@@ -148,9 +148,9 @@ struct TSession {
 
 // The form's fields as a visitor posts them.
 struct TForm {
-    std::string Day = "19", Month = "11", Time = "9%3A30", Year = "2026", AmPm = "0",
-                Zone = "5", EastWest = "1", Price = "1000", Memo = "", Range = "2",
-                Helio = "on", Declination = "", Pairs = "1", Sort = "1";
+    std::string Day = "19", Month = "11", Time = "9%3A30", Year = "2026", AmPm = "0", Zone = "5",
+                EastWest = "1", Price = "1000", Memo = "", Range = "2", Helio = "on",
+                Declination = "", Pairs = "1", Sort = "1";
     bool Button = true;
 
     std::string Body() const
@@ -193,19 +193,22 @@ void RunRequests()
         std::vector<std::string> Values;
     };
     const std::vector<TFieldValues> fields = {
-        {&TForm::Day, {"1", "31", "0", "32", "", "abc", "%241F", "0x1f", "+5", "-3", "%205", "29",
-                       "99999999999"}},
+        {&TForm::Day,
+         {"1", "31", "0", "32", "", "abc", "%241F", "0x1f", "+5", "-3", "%205", "29",
+          "99999999999"}},
         {&TForm::Month, {"0", "1", "5", "11", "-1", "12", "x", ""}},
-        {&TForm::Time, {"0%3A00", "23%3A59", "12%3A00", "9.3", "", "ab", "25%3A00",
-                        "9%3A30%3A15", "%209%20%3A%2030", "9%3A75", "-1%3A00", "1e2",
-                        "123456789012345678901234567890"}},
-        {&TForm::Year, {"1582", "1583", "1900", "-500", "0", "3000", "", "x", "0x7EA", "1",
-                        "-3000", "2147483648", "%242026"}},
+        {&TForm::Time,
+         {"0%3A00", "23%3A59", "12%3A00", "9.3", "", "ab", "25%3A00", "9%3A30%3A15",
+          "%209%20%3A%2030", "9%3A75", "-1%3A00", "1e2", "123456789012345678901234567890"}},
+        {&TForm::Year,
+         {"1582", "1583", "1900", "-500", "0", "3000", "", "x", "0x7EA", "1", "-3000", "2147483648",
+          "%242026"}},
         {&TForm::AmPm, {"1", "2", "-1", ""}},
         {&TForm::Zone, {"0", "-3", "5%3A30", "", "abc", "14", "12.45", "-12", "5.5", "1e3"}},
         {&TForm::EastWest, {"0", "2", ""}},
-        {&TForm::Price, {"0", "-5", "1%2C000", "1e3", "", "abc", "0.5", "99999", "12.345",
-                         "%201000", "1000%20", "inf", "nan", "1e308"}},
+        {&TForm::Price,
+         {"0", "-5", "1%2C000", "1e3", "", "abc", "0.5", "99999", "12.345", "%201000", "1000%20",
+          "inf", "nan", "1e308"}},
         {&TForm::Memo, {"some+text", "%3C%2Ftextarea%3E%3Cb%3E%0D%0Aline+2"}},
         {&TForm::Range, {"0", "-1", "", "abc", "100", "0.01", "1%2C5", "1e-3"}},
         {&TForm::Helio, {"", "off", "1"}},
@@ -269,9 +272,10 @@ void RunRequests()
         s.Post(stale.Body(), "stale");
         s.Post("");
         s.Post("IWButton1=Calculate%21");
-        s.Post("IWEdit1=%22%3E%3Cscript%3Ealert(1)%3C%2Fscript%3E&IWEdit1=second"
-               "&IWEdit5=100%&IWMemo1=%3C%2Ftextarea%3E&IWComboBox1=12&IWComboBox3=0"
-               "&IWButton1=Calculate%21");
+        s.Post(
+            "IWEdit1=%22%3E%3Cscript%3Ealert(1)%3C%2Fscript%3E&IWEdit1=second"
+            "&IWEdit5=100%&IWMemo1=%3C%2Ftextarea%3E&IWComboBox1=12&IWComboBox3=0"
+            "&IWButton1=Calculate%21");
         s.Post("IWEdit2=5&IWEdit2=6&IWButton1=Calculate%21&IWButton1=Calculate%21");
         s.Post("garbage%zz&&==&IWButton1");
         Record("GET", "page", "", Call("GET", s.Page, ""));
@@ -281,17 +285,16 @@ void RunRequests()
     {
         TRandom r{11};
         const std::vector<std::string> days = {"1", "7", "15", "28", "30", "31", "x"};
-        const std::vector<std::string> months = {"0", "1", "2", "3", "4", "5", "6",
-                                                 "7", "8", "9", "10", "11"};
-        const std::vector<std::string> times = {"0%3A00", "6%3A15", "9%3A30", "12%3A00",
+        const std::vector<std::string> months = {"0", "1", "2", "3", "4",  "5",
+                                                 "6", "7", "8", "9", "10", "11"};
+        const std::vector<std::string> times = {"0%3A00",  "6%3A15",  "9%3A30", "12%3A00",
                                                 "11%3A59", "18%3A45", "3%3A03"};
-        const std::vector<std::string> years = {"-2000", "-500", "1", "1000", "1582", "1600",
-                                                "1850", "1900", "1950", "1981", "2000",
-                                                "2026", "2100", "2500", "3000"};
-        const std::vector<std::string> zones = {"0", "1", "5", "8", "10", "12", "3%3A30",
-                                                "5.45"};
-        const std::vector<std::string> prices = {"1", "10", "50", "100", "360", "1000",
-                                                 "2500", "10000", "0.75"};
+        const std::vector<std::string> years = {"-2000", "-500", "1",    "1000", "1582",
+                                                "1600",  "1850", "1900", "1950", "1981",
+                                                "2000",  "2026", "2100", "2500", "3000"};
+        const std::vector<std::string> zones = {"0", "1", "5", "8", "10", "12", "3%3A30", "5.45"};
+        const std::vector<std::string> prices = {"1",    "10",   "50",    "100", "360",
+                                                 "1000", "2500", "10000", "0.75"};
         const std::vector<std::string> ranges = {"0.5", "1", "2", "5", "20", "100"};
         const std::vector<std::string> indices = {"0", "1"};
         const std::vector<std::string> checks = {"", "on"};
@@ -384,15 +387,15 @@ int main(int argc, char** argv)
         if (line.rfind("R ", 0) == 0) corpus.push_back(line);
     int differences = 0;
     if (corpus.size() != lines.size()) {
-        std::cerr << "corpus has " << corpus.size() << " requests, the generator "
-                  << lines.size() << "\n";
+        std::cerr << "corpus has " << corpus.size() << " requests, the generator " << lines.size()
+                  << "\n";
         ++differences;
     }
     for (std::size_t n = 0; n < lines.size() && n < corpus.size(); ++n) {
         if (lines[n] == corpus[n]) continue;
         if (++differences <= 20)
-            std::cerr << "request " << n << " differs (see --dump " << n << ")\n  corpus: "
-                      << corpus[n] << "\n  now:    " << lines[n] << "\n";
+            std::cerr << "request " << n << " differs (see --dump " << n
+                      << ")\n  corpus: " << corpus[n] << "\n  now:    " << lines[n] << "\n";
     }
     if (differences) {
         std::cerr << differences << " of " << lines.size() << " answers differ\n";

@@ -7,8 +7,7 @@ namespace {
 // The bytes that AppendHtmlEscaped writes as references.
 constexpr std::array<bool, 256> HtmlSpecial = [] {
     std::array<bool, 256> special{};
-    for (unsigned char c : {'&', '<', '>', '"', '\'', '\0'})
-        special[c] = true;
+    for (unsigned char c : {'&', '<', '>', '"', '\'', '\0'}) special[c] = true;
     return special;
 }();
 
@@ -19,16 +18,27 @@ void AppendHtmlEscaped(std::string& out, std::string_view s)
     const char* run = s.data();  // start of the bytes not yet appended
     const char* const end = s.data() + s.size();
     for (const char* p = run; p != end; ++p) {
-        if (!HtmlSpecial[static_cast<unsigned char>(*p)])
-            continue;
+        if (!HtmlSpecial[static_cast<unsigned char>(*p)]) continue;
         const char* ref;
         switch (*p) {
-        case '&': ref = "&amp;"; break;
-        case '<': ref = "&lt;"; break;
-        case '>': ref = "&gt;"; break;
-        case '"': ref = "&quot;"; break;
-        case '\'': ref = "&#39;"; break;
-        default: ref = "\xEF\xBF\xBD"; break;  // byte 0
+        case '&':
+            ref = "&amp;";
+            break;
+        case '<':
+            ref = "&lt;";
+            break;
+        case '>':
+            ref = "&gt;";
+            break;
+        case '"':
+            ref = "&quot;";
+            break;
+        case '\'':
+            ref = "&#39;";
+            break;
+        default:
+            ref = "\xEF\xBF\xBD";
+            break;  // byte 0
         }
         out.append(run, static_cast<std::size_t>(p - run));
         out.append(ref);
@@ -50,11 +60,10 @@ void AppendScriptString(std::string& out, std::string_view s)
     out.push_back('"');
     for (std::size_t i = 0; i < s.size(); ++i) {
         const auto c = static_cast<unsigned char>(s[i]);
-        if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\' ||
-            c == '<' || c == '>' || c == '&' || c == '/') {
+        if (c < 0x20 || c == 0x7F || c == '"' || c == '\'' || c == '\\' || c == '<' || c == '>' ||
+            c == '&' || c == '/') {
             escape(c);
-        } else if (c == 0xE2 && i + 2 < s.size() &&
-                   static_cast<unsigned char>(s[i + 1]) == 0x80 &&
+        } else if (c == 0xE2 && i + 2 < s.size() && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
                    (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
                     static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
             escape(static_cast<unsigned char>(s[i + 2]) == 0xA8 ? 0x2028 : 0x2029);

@@ -39,7 +39,7 @@ void AppendNameAndId(std::string& out, const char* name, bool withName)
     out.push_back('"');
 }
 
-} // namespace
+}  // namespace
 
 TIWControl::TIWControl(const char* name, int left, int top, int width, int height, int tabOrder)
     : Name(name), Left(left), Top(top), Width(width), Height(height), TabOrder(tabOrder)
@@ -268,8 +268,7 @@ void TIWMemo::RenderHTML(std::string& out) const
     AppendNameAndId(out, Name, PostsText);
     if (!Editable) out.append(" readonly");
     RenderTabIndex(out);
-    if (!WantReturns)
-        out.append(" onkeydown=\"if(event.keyCode==13){return false;}\"");
+    if (!WantReturns) out.append(" onkeydown=\"if(event.keyCode==13){return false;}\"");
     RenderStyle(out, "resize:none;white-space:pre;overflow:auto");
     // A line break right after the start tag is dropped by the browser, so
     // one is written to keep a first empty line.

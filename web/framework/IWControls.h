@@ -52,7 +52,7 @@ std::size_t HeapBytes(const std::vector<T>& v)
 // browser's default) and clBtnFace (the system's button face) are special.
 using TIWColor = int32_t;
 inline constexpr TIWColor clNone = 0x1FFFFFFF;
-inline constexpr TIWColor clBtnFace = -2147483633; // 0x8000000F
+inline constexpr TIWColor clBtnFace = -2147483633;  // 0x8000000F
 inline constexpr TIWColor clBlack = 0x000000;
 inline constexpr TIWColor clRed = 0x0000FF;
 inline constexpr TIWColor clBlue = 0xFF0000;
@@ -80,14 +80,13 @@ class TIWAppForm;
 // Base of all controls: name, place (pixels), tab stop and font.
 class TIWControl : public TObject {
 public:
-    TIWControl(const char* name, int left, int top, int width, int height,
-               int tabOrder = -1);
+    TIWControl(const char* name, int left, int top, int width, int height, int tabOrder = -1);
 
-    const char* Name;    // the control's name; also the name of its field
+    const char* Name;  // the control's name; also the name of its field
     int Left, Top, Width, Height;
-    int TabOrder;        // 0.. in the order of tab stops; -1 no tab stop
+    int TabOrder;  // 0.. in the order of tab stops; -1 no tab stop
     TIWFont Font;
-    TIWColor Color = clNone; // background
+    TIWColor Color = clNone;  // background
     std::string Hint;
     bool ShowHint = false;
 
@@ -119,7 +118,7 @@ public:
     using TIWControl::TIWControl;
     std::string Text;
     bool Required = false;
-    int MaxLength = 0;   // 0: any length
+    int MaxLength = 0;  // 0: any length
 
     void RenderHTML(std::string& out) const override;
     bool IsInput() const override { return true; }
@@ -133,8 +132,8 @@ class TIWComboBox : public TIWControl {
 public:
     using TIWControl::TIWControl;
     std::vector<std::string> Items;
-    int32_t ItemIndex = -1;      // selected item, -1: no selection
-    bool RequireSelection = true; // no empty choice offered
+    int32_t ItemIndex = -1;        // selected item, -1: no selection
+    bool RequireSelection = true;  // no empty choice offered
     std::string NoSelectionText = "-- No Selection --";
 
     void RenderHTML(std::string& out) const override;
@@ -198,8 +197,8 @@ public:
     bool operator==(const TIWLines& other) const = default;
 
 private:
-    std::string FText;           // the lines one after the other
-    std::vector<uint32_t> FEnds; // end of line i in FText
+    std::string FText;            // the lines one after the other
+    std::vector<uint32_t> FEnds;  // end of line i in FText
 };
 
 // Multi-line text box; posts its text, which becomes its lines.

@@ -84,7 +84,7 @@ void AppendPageHead(std::string& out, std::string_view title)
     out.append("</title>\n");
 }
 
-} // namespace
+}  // namespace
 
 // ---- Sessions
 
@@ -121,8 +121,7 @@ std::string NewSessionID()
 
 // ---- Pages
 
-void SimplePage(int status, std::string_view title, std::string_view text,
-                TWebResponse& response)
+void SimplePage(int status, std::string_view title, std::string_view text, TWebResponse& response)
 {
     response.Status = status;
     std::string& out = response.Body;
@@ -173,8 +172,9 @@ static void UnsupportedBrowserPage(TIWBrowsers browsers, TWebResponse& response)
     out.append("</p>\n<ul>\n");
     if (browsers & brIE) out.append("<li>Microsoft Internet Explorer 4 or later</li>\n");
     if (browsers & brNetscape6)
-        out.append("<li>Netscape 6 or later and the browsers built on its engine "
-                   "convention (Gecko): Firefox, Chrome, Safari, Edge</li>\n");
+        out.append(
+            "<li>Netscape 6 or later and the browsers built on its engine "
+            "convention (Gecko): Firefox, Chrome, Safari, Edge</li>\n");
     out.append("</ul>\n</body>\n</html>\n");
 }
 
@@ -186,15 +186,18 @@ void TIWServer::RenderPage(const TIWApplication& session, std::string_view alert
     out.clear();
     out.reserve(12288);
     AppendPageHead(out, form.Title);
-    out.append("<style>body{margin:0}input,select,textarea{box-sizing:border-box;margin:0}"
-               "input[type=checkbox]{margin:0 4px 0 0}label{cursor:default}</style>\n</head>\n<body>\n<form method=\"post\" action=\"/");
+    out.append(
+        "<style>body{margin:0}input,select,textarea{box-sizing:border-box;margin:0}"
+        "input[type=checkbox]{margin:0 4px 0 "
+        "0}label{cursor:default}</style>\n</head>\n<body>\n<form method=\"post\" action=\"/");
     out.append(FController->ExecCmd);
     out.push_back('/');
     AppendDecimal(out, session.PageNumber);
     out.push_back('/');
     out.append(session.AppID);
-    out.append("\" accept-charset=\"utf-8\" autocomplete=\"off\">\n"
-               "<div style=\"position:relative;width:");
+    out.append(
+        "\" accept-charset=\"utf-8\" autocomplete=\"off\">\n"
+        "<div style=\"position:relative;width:");
     AppendDecimal(out, static_cast<unsigned>(form.Width > 0 ? form.Width : 0));
     out.append("px;height:");
     AppendDecimal(out, static_cast<unsigned>(form.Height > 0 ? form.Height : 0));
@@ -242,8 +245,7 @@ TIWServer::~TIWServer()
 
 std::size_t TIWServer::MemoryOf(const TIWApplication& session)
 {
-    return SessionRecordBytes +
-           (session.ActiveForm ? session.ActiveForm->MemoryUsed() : 0);
+    return SessionRecordBytes + (session.ActiveForm ? session.ActiveForm->MemoryUsed() : 0);
 }
 
 void TIWServer::PutIdle(std::unique_ptr<TIWApplication> session)
@@ -285,8 +287,8 @@ bool TIWServer::MakeRoom(std::size_t bytes, TSessionList& freed)
     while (FSessionMemory > budget - bytes) {
         // The least recently used of the two queues' oldest sessions.
         const bool unposted =
-            !FIdleUnposted.empty() &&
-            (FIdlePosted.empty() || FIdleUnposted.front()->LastAccess <= FIdlePosted.front()->LastAccess);
+            !FIdleUnposted.empty() && (FIdlePosted.empty() || FIdleUnposted.front()->LastAccess <=
+                                                                  FIdlePosted.front()->LastAccess);
         EndOldest(unposted ? FIdleUnposted : FIdlePosted, freed);
     }
     return true;
@@ -378,8 +380,8 @@ void TIWServer::HandleRequest(const TWebRequest& request, TWebResponseSink& sink
         return;
     }
     const std::string& exec = FController->ExecCmd;
-    if (path.size() > exec.size() + 2 && path[0] == '/' &&
-        path.substr(1, exec.size()) == exec && path[exec.size() + 1] == '/') {
+    if (path.size() > exec.size() + 2 && path[0] == '/' && path.substr(1, exec.size()) == exec &&
+        path[exec.size() + 1] == '/') {
         ServeSession(request, path.substr(exec.size() + 2), sink);
         return;
     }
@@ -406,7 +408,7 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
         return;
     }
     std::string location;
-    TSessionList freed;  // sessions ended to make room, freed outside the lock
+    TSessionList freed;                       // sessions ended to make room, freed outside the lock
     std::unique_ptr<TIWApplication> refused;  // a new session without room
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
@@ -453,8 +455,10 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
     if (!location.empty()) {
         response.Status = 302;
         response.Headers.emplace_back("Location", location);
-        response.Body = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Redirect</title>"
-                        "</head><body><a href=\"" + location + "\">Continue</a></body></html>\n";
+        response.Body =
+            "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Redirect</title>"
+            "</head><body><a href=\"" +
+            location + "\">Continue</a></body></html>\n";
     }
     sink.Send(response);
 }
@@ -464,8 +468,10 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
 {
     TWebResponse response;
     const std::size_t slash = rest.find('/');
-    const uint32_t page = slash == std::string_view::npos ? 0 : ParsePageNumber(rest.substr(0, slash));
-    const std::string_view id = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+    const uint32_t page =
+        slash == std::string_view::npos ? 0 : ParsePageNumber(rest.substr(0, slash));
+    const std::string_view id =
+        slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
 
     std::unique_ptr<TIWApplication> session;
     if (page != 0 && IsSessionID(id)) {
@@ -521,8 +527,7 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
     } else if (request.Method == "POST") {
         if (!IsFormUrlEncoded(request.ContentType)) {
             SimplePage(415, "Unsupported form encoding",
-                       "The page posts its fields as application/x-www-form-urlencoded.",
-                       response);
+                       "The page posts its fields as application/x-www-form-urlencoded.", response);
         } else if (page != session->PageNumber && FController->ShowResyncWarning) {
             RenderPage(*session, ResyncWarningText, response);
         } else {
@@ -550,7 +555,8 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
                 }
             }
             ++session->PageNumber;
-            if (session->PageNumber == 0 || session->PageNumber > 999999999) session->PageNumber = 1;
+            if (session->PageNumber == 0 || session->PageNumber > 999999999)
+                session->PageNumber = 1;
             RenderPage(*session, alertText, response);
         }
     } else {

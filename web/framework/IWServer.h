@@ -49,10 +49,10 @@ class TIWApplication : public TObject {
 public:
     ~TIWApplication() override;
 
-    std::string AppID;                  // session identifier
-    std::unique_ptr<TObject> Data;      // user-data object, owned
-    std::unique_ptr<TIWAppForm> ActiveForm; // the session's form, owned
-    uint32_t PageNumber = 1;            // number of the page last rendered
+    std::string AppID;                       // session identifier
+    std::unique_ptr<TObject> Data;           // user-data object, owned
+    std::unique_ptr<TIWAppForm> ActiveForm;  // the session's form, owned
+    uint32_t PageNumber = 1;                 // number of the page last rendered
     std::chrono::steady_clock::time_point LastAccess;
 
     // Kept by the server: whether a post of the session has been served,
@@ -66,9 +66,9 @@ public:
 // A request as the framework sees it (all texts are views into the caller's
 // buffers, valid during the call).
 struct TWebRequest {
-    std::string_view Method;      // "GET", "POST", ...
-    std::string_view Path;        // e.g. "/" or "/EXEC/3/..."
-    std::string_view Query;       // without "?"
+    std::string_view Method;  // "GET", "POST", ...
+    std::string_view Path;    // e.g. "/" or "/EXEC/3/..."
+    std::string_view Query;   // without "?"
     std::string_view ContentType;
     std::string_view UserAgent;
     std::string_view Body;
@@ -142,8 +142,7 @@ private:
     using TSessionList = std::vector<std::unique_ptr<TIWApplication>>;
 
     void StartSession(const TWebRequest& request, TWebResponseSink& sink);
-    void ServeSession(const TWebRequest& request, std::string_view rest,
-                      TWebResponseSink& sink);
+    void ServeSession(const TWebRequest& request, std::string_view rest, TWebResponseSink& sink);
     void RenderPage(const TIWApplication& session, std::string_view alertText,
                     TWebResponse& response) const;
     void TimeoutLoop();
@@ -166,14 +165,14 @@ private:
 
     std::mutex FSessionLock;  // guards the fields up to FUnpostedSessions
     std::unordered_map<std::string, std::unique_ptr<TIWApplication>> FSessions;
-    std::list<TIWApplication*> FIdleUnposted; // idle sessions that never posted
-    std::list<TIWApplication*> FIdlePosted;   // idle sessions that have posted
+    std::list<TIWApplication*> FIdleUnposted;  // idle sessions that never posted
+    std::list<TIWApplication*> FIdlePosted;    // idle sessions that have posted
     std::size_t FLiveSessions = 0;
-    std::size_t FUnpostedSessions = 0;        // live sessions that never posted
-    std::size_t FSessionMemory = 0;           // Memory of the live sessions
-    std::size_t FIdleMemory = 0;              // of those that are idle
+    std::size_t FUnpostedSessions = 0;  // live sessions that never posted
+    std::size_t FSessionMemory = 0;     // Memory of the live sessions
+    std::size_t FIdleMemory = 0;        // of those that are idle
 
-    std::mutex FTimerLock;    // guards FStopping and FTimerChanged
+    std::mutex FTimerLock;  // guards FStopping and FTimerChanged
     std::condition_variable FTimerWake;
     bool FStopping = false;
     bool FTimerChanged = false;
@@ -185,8 +184,7 @@ void SessionNotFoundPage(TWebResponse& response);
 // 503 with SessionMemoryFullText (and, when sessionEnded, SessionEndedText
 // with a link to a new session) and "Retry-After: 60".
 void SessionMemoryFullPage(bool sessionEnded, TWebResponse& response);
-void SimplePage(int status, std::string_view title, std::string_view text,
-                TWebResponse& response);
+void SimplePage(int status, std::string_view title, std::string_view text, TWebResponse& response);
 
 // A new session identifier: 16 bytes from the operating system's random
 // generator as 32 lowercase hexadecimal digits.

@@ -36,7 +36,10 @@ std::string_view HeaderValue(const TExtensionControlBlock* ecb, std::string_view
     return {};
 }
 
-std::string_view Text(const char* s) { return s ? std::string_view(s) : std::string_view(); }
+std::string_view Text(const char* s)
+{
+    return s ? std::string_view(s) : std::string_view();
+}
 
 // Sends a response through the control block's calls.
 class TEcbSink : public TWebResponseSink {
@@ -80,7 +83,7 @@ void SendPlain(TExtensionControlBlock* ecb, int status, std::string_view text,
     sink.Send(response);
 }
 
-} // namespace
+}  // namespace
 
 void StartIsapiApplication(std::unique_ptr<TIWServerControllerBase> (*controller)(),
                            TFormFactory mainForm)
@@ -105,10 +108,10 @@ int GetExtensionVersion(THseVersionInfo* pVer)
 {
     if (!pVer) return 0;
     pVer->dwExtensionVersion = HSE_VERSION_2_0;
-    const std::string_view desc =
-        ModuleStartupError.empty() && Server ? ApplicationTitle
-        : ModuleStartupError.empty()         ? std::string_view("The module did not start.")
-                                             : std::string_view(ModuleStartupError);
+    const std::string_view desc = ModuleStartupError.empty() && Server ? ApplicationTitle
+                                  : ModuleStartupError.empty()
+                                      ? std::string_view("The module did not start.")
+                                      : std::string_view(ModuleStartupError);
     const std::size_t n = std::min(desc.size(), sizeof pVer->lpszExtensionDesc - 1);
     std::memcpy(pVer->lpszExtensionDesc, desc.data(), n);
     pVer->lpszExtensionDesc[n] = '\0';
@@ -116,8 +119,8 @@ int GetExtensionVersion(THseVersionInfo* pVer)
 
     const std::size_t sessionMemory =
         pVer->SessionMemoryMiB > 0 ? static_cast<std::size_t>(pVer->SessionMemoryMiB) << 20 : 0;
-    Server->ApplySettings(pVer->SessionTimeoutMinutes, pVer->SessionSweepSeconds,
-                          pVer->MaxSessions, sessionMemory);
+    Server->ApplySettings(pVer->SessionTimeoutMinutes, pVer->SessionSweepSeconds, pVer->MaxSessions,
+                          sessionMemory);
     return 1;
 }
 
@@ -150,16 +153,16 @@ uint32_t HttpExtensionProc(TExtensionControlBlock* ecb)
         request.ContentType = HeaderValue(ecb, "Content-Type");
         request.UserAgent = HeaderValue(ecb, "User-Agent");
         if (ecb->Body && ecb->BodyLength > 0)
-            request.Body = std::string_view(reinterpret_cast<const char*>(ecb->Body),
-                                            ecb->BodyLength);
+            request.Body =
+                std::string_view(reinterpret_cast<const char*>(ecb->Body), ecb->BodyLength);
         server->HandleRequest(request, sink);
         return HSE_STATUS_SUCCESS;
     } catch (...) {
         if (!sink.Sent()) {
             try {
                 TWebResponse response;
-                SimplePage(500, "Internal Server Error",
-                           "The request could not be handled.", response);
+                SimplePage(500, "Internal Server Error", "The request could not be handled.",
+                           response);
                 sink.Send(response);
             } catch (...) {
             }
@@ -174,4 +177,4 @@ int TerminateExtension(uint32_t dwFlags)
     return 1;
 }
 
-} // extern "C"
+}  // extern "C"

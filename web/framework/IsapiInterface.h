@@ -22,14 +22,14 @@ extern "C" {
 // Version record of GetExtensionVersion. The host sets the fields of its
 // own settings (0: keep the module's setting) and the module fills the rest.
 typedef struct THseVersionInfo {
-    uint32_t dwExtensionVersion;                     // returned: HSE_VERSION_2_0
-    char lpszExtensionDesc[HSE_MAX_EXT_DLL_NAME_LEN]; // returned: the application
-                                                     // title, or why the module did
-                                                     // not start (NUL-terminated)
-    double SessionTimeoutMinutes; // given: minutes of idleness before a session ends
-    double SessionSweepSeconds;   // given: seconds between two sweeps of idle sessions
-    int32_t MaxSessions;          // given: most live sessions at once
-    int32_t SessionMemoryMiB;     // given: MiB of memory all sessions may hold
+    uint32_t dwExtensionVersion;                       // returned: HSE_VERSION_2_0
+    char lpszExtensionDesc[HSE_MAX_EXT_DLL_NAME_LEN];  // returned: the application
+                                                       // title, or why the module did
+                                                       // not start (NUL-terminated)
+    double SessionTimeoutMinutes;  // given: minutes of idleness before a session ends
+    double SessionSweepSeconds;    // given: seconds between two sweeps of idle sessions
+    int32_t MaxSessions;           // given: most live sessions at once
+    int32_t SessionMemoryMiB;      // given: MiB of memory all sessions may hold
 } THseVersionInfo;
 
 // One header line.
@@ -42,14 +42,14 @@ typedef struct THttpHeaderField {
 // The texts are NUL-terminated and stay valid during HttpExtensionProc.
 typedef struct TExtensionControlBlock TExtensionControlBlock;
 struct TExtensionControlBlock {
-    uint32_t cbSize;            // sizeof(TExtensionControlBlock)
-    void* ConnID;               // the host's handle of the request
-    const char* Method;         // "GET", "POST", ...
-    const char* Path;           // path of the address, e.g. "/EXEC/2/..."
-    const char* QueryString;    // after "?", "" when none
-    const THttpHeaderField* Headers; // the request's headers
+    uint32_t cbSize;                  // sizeof(TExtensionControlBlock)
+    void* ConnID;                     // the host's handle of the request
+    const char* Method;               // "GET", "POST", ...
+    const char* Path;                 // path of the address, e.g. "/EXEC/2/..."
+    const char* QueryString;          // after "?", "" when none
+    const THttpHeaderField* Headers;  // the request's headers
     size_t HeaderCount;
-    const uint8_t* Body;        // the request's body (may be NULL when empty)
+    const uint8_t* Body;  // the request's body (may be NULL when empty)
     size_t BodyLength;
     // Sends the status line and the headers; called once, before WriteClient.
     // Returns non-zero on success.

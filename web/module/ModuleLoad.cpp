@@ -8,8 +8,8 @@
 // registration, so the unload step runs before any static object of the
 // module is destroyed, whether the module is unloaded or the process ends
 // with the module still loaded.
-#include "web/framework/IsapiApp.h"
 #include "web/LibraryMain.h"
+#include "web/framework/IsapiApp.h"
 
 // The C++ runtime's registration of exit handlers of one shared object
 // (Itanium C++ ABI): the handler runs when that object is unloaded, or at

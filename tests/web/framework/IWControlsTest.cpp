@@ -18,7 +18,9 @@ TEST(HtmlText, Escaping)
     const std::pair<std::string, std::string> cases[] = {
         {"plain text", "plain text"},
         {"<script>&\"'", "&lt;script&gt;&amp;&quot;&#39;"},
-        {std::string("a\0b", 3), "a\xEF\xBF\xBD" "b"},
+        {std::string("a\0b", 3),
+         "a\xEF\xBF\xBD"
+         "b"},
         {"\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
         {"", ""},
     };
@@ -49,15 +51,9 @@ TEST(HtmlText, ScriptStrings)
 TEST(HtmlText, UrlDecode)
 {
     const std::pair<const char*, const char*> cases[] = {
-        {"a+b", "a b"},
-        {"9%3A30", "9:30"},
-        {"%41%62", "Ab"},
-        {"%e2%82%ac", "\xE2\x82\xAC"},
-        {"100%", "100%"},      // a "%" without two hex digits stands for itself
-        {"%4", "%4"},
-        {"%zz1", "%zz1"},
-        {"%%41", "%A"},
-        {"%2B", "+"},
+        {"a+b", "a b"},   {"9%3A30", "9:30"}, {"%41%62", "Ab"}, {"%e2%82%ac", "\xE2\x82\xAC"},
+        {"100%", "100%"},  // a "%" without two hex digits stands for itself
+        {"%4", "%4"},     {"%zz1", "%zz1"},   {"%%41", "%A"},   {"%2B", "+"},
         {"", ""},
     };
     for (const auto& [in, expected] : cases)
@@ -74,9 +70,9 @@ TEST(HtmlText, FormBodies)
     EXPECT_EQ(f.at("IWEdit3"), "9:30");
     EXPECT_EQ(f.at("IWCheckBox1"), "");  // a field without "=" is empty
     EXPECT_EQ(f.at("IWMemo1"), "a\r\nb");
-    EXPECT_EQ(f.at("name"), "v=w");      // names are decoded; the first "=" splits
+    EXPECT_EQ(f.at("name"), "v=w");  // names are decoded; the first "=" splits
     EXPECT_EQ(f.at("bad"), "%G1");
-    EXPECT_EQ(f.count(""), 0u);          // pairs without a name are skipped
+    EXPECT_EQ(f.count(""), 0u);  // pairs without a name are skipped
     EXPECT_EQ(f.size(), 6u);
     EXPECT_TRUE(ParseFormUrlEncoded("").empty());
     EXPECT_TRUE(ParseFormUrlEncoded("&&&").empty());
@@ -95,8 +91,8 @@ TEST(IWControls, PostedValues)
     TIWComboBox combo("C", 0, 0, 10, 10);
     combo.Items = {"a", "b", "c"};
     const std::pair<const char*, int32_t> combos[] = {
-        {"0", 0}, {"2", 2}, {"3", -1}, {"-1", -1}, {"", -1}, {"1x", -1},
-        {" 1", -1}, {"01", 1}, {"99999999999", -1}, {"b", -1},
+        {"0", 0},   {"2", 2},   {"3", -1}, {"-1", -1},          {"", -1},
+        {"1x", -1}, {" 1", -1}, {"01", 1}, {"99999999999", -1}, {"b", -1},
     };
     for (const auto& [posted, index] : combos) {
         combo.ItemIndex = 1;

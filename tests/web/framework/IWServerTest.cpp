@@ -39,7 +39,9 @@ public:
 class TTestForm : public TIWAppForm {
 public:
     explicit TTestForm(TObject* owner)
-        : TIWAppForm(owner), Edit("Edit", 1, 2, 3, 4, 0), Go("Go", 5, 6, 7, 8, 1),
+        : TIWAppForm(owner),
+          Edit("Edit", 1, 2, 3, 4, 0),
+          Go("Go", 5, 6, 7, 8, 1),
           Fail("Fail", 9, 10, 11, 12, 2)
     {
         Title = "Test <form>";
@@ -79,7 +81,7 @@ std::unique_ptr<TIWServerControllerBase> TestController()
     return c;
 }
 
-} // namespace
+}  // namespace
 
 TEST(IWServer, BrowserCheck)
 {
@@ -91,11 +93,18 @@ TEST(IWServer, BrowserCheck)
         {"Mozilla/2.0 (compatible; MSIE 2.0)", false},
         {"Mozilla/4.0 (compatible; MSIE x.0)", false},
         {"Mozilla/5.0 (Windows NT 10.0; Trident/7.0; rv:11.0) like Gecko", true},
-        {"Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:0.9.4) Gecko/20011128 Netscape6/6.2.1", true},
+        {"Mozilla/5.0 (Windows; U; Windows NT 5.1; en-US; rv:0.9.4) Gecko/20011128 Netscape6/6.2.1",
+         true},
         {Firefox, true},
-        {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Safari/537.36", true},
-        {"Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/17.5 Safari/605.1.15", true},
-        {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 Safari/537.36 Edg/126.0", true},
+        {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/126.0 "
+         "Safari/537.36",
+         true},
+        {"Mozilla/5.0 (Macintosh; Intel Mac OS X 14_5) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+         "Version/17.5 Safari/605.1.15",
+         true},
+        {"Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) "
+         "Chrome/126.0 Safari/537.36 Edg/126.0",
+         true},
         {"Opera/9.80 (Windows NT 6.1) Presto/2.12.388 Version/12.16", false},
         {"curl/8.5.0", false},
         {"", false},
@@ -141,8 +150,7 @@ TEST(IWServer, ClickAndErrorShownAsAlert)
     EXPECT_EQ(clicked.Body.find("<script>alert"), std::string::npos);
 
     // An error escaping the handler becomes an alert; the session goes on.
-    const TWebResponse failed =
-        Request(server, "POST", Action(clicked.Body), "Edit=y&Fail=Fail");
+    const TWebResponse failed = Request(server, "POST", Action(clicked.Body), "Edit=y&Fail=Fail");
     EXPECT_EQ(failed.Status, 200);
     EXPECT_NE(failed.Body.find("<script>alert(\"Bad value \\u003c\\u002fscript\\u003e"
                                "\\u003cscript\\u003eevil()\\u003c\\u002fscript\\u003e\");"
@@ -317,4 +325,3 @@ TEST(IWServer, MemoryBudgetEndsTheLeastRecentlyUsedIdleSessions)
     EXPECT_EQ(refused.Body.find(std::string(SessionEndedText)), std::string::npos);
     EXPECT_EQ(server.SessionCount(), 2u);
 }
-
