@@ -299,17 +299,16 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
     }
     if (r->TooLarge) return QueueText(connection, HttpContentTooLarge, "Request body too large");
     if (!r->Dispatched) {
-        {
-            std::lock_guard<std::mutex> lock(InFlightLock);
-            if (Stopping) return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, StoppingText);
-            const MHD_ConnectionInfo* client =
-                MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-            r->Address = ClientAddressKey(client ? client->client_addr : nullptr);
-            if (!Answers.Admits(r->Address))
-                return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, BusyText,
-                                 BusyRetrySeconds);
-            ++InFlight;
-        }
+        // Handed to the workers under the lock: a stop that begins after
+        // the check finds the request in their queue and serves it.
+        std::lock_guard<std::mutex> lock(InFlightLock);
+        if (Stopping) return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, StoppingText);
+        const MHD_ConnectionInfo* client =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+        r->Address = ClientAddressKey(client ? client->client_addr : nullptr);
+        if (!Answers.Admits(r->Address))
+            return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, BusyText, BusyRetrySeconds);
+        ++InFlight;
         r->Dispatched = true;
         r->In.Method = method ? method : "";
         r->In.Path = url ? url : "";
