@@ -50,32 +50,32 @@ int ReadOptions(int argc, char** argv, TServerOptions& options, bool& help)
         };
         long long n = 0;
         double x = 0;
+        // The value read into n (a whole number in low..high) or x (a
+        // positive number up to 1e6); false when it is missing or another.
+        auto whole = [&](long long low, long long high) {
+            return next() && ParseInt(value.c_str(), low, high, n);
+        };
+        auto positive = [&] {
+            return next() && ParseDouble(value.c_str(), x) && x > 0 && x <= 1e6;
+        };
+        // The message of a bad value; returns the exit code.
+        auto bad = [&](const char* needs) {
+            std::fprintf(stderr, "%s: %s needs %s\n", ServerProgramName, std::string(arg).c_str(),
+                         needs);
+            return 2;
+        };
         if (arg == "--port") {
-            if (!next() || !ParseInt(value.c_str(), 0, 65535, n)) {
-                std::fprintf(stderr, "%s: --port needs a number 0..65535\n", ServerProgramName);
-                return 2;
-            }
+            if (!whole(0, 65535)) return bad("a number 0..65535");
             options.Port = static_cast<int>(n);
         } else if (arg == "--bind") {
-            if (!next() || value.empty()) {
-                std::fprintf(stderr, "%s: --bind needs an address\n", ServerProgramName);
-                return 2;
-            }
+            if (!next() || value.empty()) return bad("an address");
             options.Bind = value;
         } else if (arg == "--session-timeout") {
-            if (!next() || !ParseDouble(value.c_str(), x) || !(x > 0) || x > 1e6) {
-                std::fprintf(stderr, "%s: --session-timeout needs a positive number of minutes\n",
-                             ServerProgramName);
-                return 2;
-            }
+            if (!positive()) return bad("a positive number of minutes");
             options.SessionTimeoutMinutes = x;
         } else if (arg == "--sweep-interval") {
             // Seconds between two sweeps of idle sessions (for tests).
-            if (!next() || !ParseDouble(value.c_str(), x) || !(x > 0) || x > 1e6) {
-                std::fprintf(stderr, "%s: --sweep-interval needs a positive number of seconds\n",
-                             ServerProgramName);
-                return 2;
-            }
+            if (!positive()) return bad("a positive number of seconds");
             options.SweepSeconds = x;
         } else if (arg == "--test-hold-responses") {
             // For the load tests: a request with the header "X-Test-Hold: 1"
@@ -83,41 +83,21 @@ int ReadOptions(int argc, char** argv, TServerOptions& options, bool& help)
             // slots) until SIGUSR1 or 30 seconds. Off unless given.
             options.TestHoldResponses = true;
         } else if (arg == "--max-connections" || arg == "--connections-per-address") {
-            if (!next() || !ParseInt(value.c_str(), 1, 1000000, n)) {
-                std::fprintf(stderr, "%s: %s needs a number 1..1000000\n", ServerProgramName,
-                             std::string(arg).c_str());
-                return 2;
-            }
+            if (!whole(1, 1000000)) return bad("a number 1..1000000");
             (arg == "--max-connections" ? options.MaxConnections : options.ConnectionsPerAddress) =
                 static_cast<unsigned>(n);
         } else if (arg == "--response-memory") {
-            if (!next() || !ParseInt(value.c_str(), 1, 1 << 20, n)) {
-                std::fprintf(stderr, "%s: --response-memory needs a number of MiB 1..1048576\n",
-                             ServerProgramName);
-                return 2;
-            }
+            if (!whole(1, 1 << 20)) return bad("a number of MiB 1..1048576");
             options.ResponseMemoryMiB = static_cast<unsigned>(n);
         } else if (arg == "--request-timeout" || arg == "--send-timeout") {
-            if (!next() || !ParseDouble(value.c_str(), x) || !(x > 0) || x > 1e6) {
-                std::fprintf(stderr, "%s: %s needs a positive number of seconds\n",
-                             ServerProgramName, std::string(arg).c_str());
-                return 2;
-            }
+            if (!positive()) return bad("a positive number of seconds");
             (arg == "--request-timeout" ? options.RequestTimeoutSeconds
                                         : options.SendTimeoutSeconds) = x;
         } else if (arg == "--max-sessions") {
-            if (!next() || !ParseInt(value.c_str(), 1, INT32_MAX, n)) {
-                std::fprintf(stderr, "%s: --max-sessions needs a positive number\n",
-                             ServerProgramName);
-                return 2;
-            }
+            if (!whole(1, INT32_MAX)) return bad("a positive number");
             options.MaxSessions = static_cast<int32_t>(n);
         } else if (arg == "--session-memory") {
-            if (!next() || !ParseInt(value.c_str(), 1, 1 << 20, n)) {
-                std::fprintf(stderr, "%s: --session-memory needs a number of MiB 1..1048576\n",
-                             ServerProgramName);
-                return 2;
-            }
+            if (!whole(1, 1 << 20)) return bad("a number of MiB 1..1048576");
             options.SessionMemoryMiB = static_cast<int32_t>(n);
         } else {
             std::fprintf(stderr, "%s: unknown option %s\n", ServerProgramName, argv[i]);
