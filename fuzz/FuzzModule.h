@@ -17,6 +17,10 @@
 
 namespace fuzzmodule {
 
+// A browser's user agent that the module serves (a Gecko one).
+inline constexpr const char* Firefox =
+    "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
+
 inline TLocalDateTime FixedClock()
 {
     TLocalDateTime t;

@@ -41,8 +41,6 @@ using fuzzcheck::Fail;
 
 namespace {
 
-constexpr const char* Firefox =
-    "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
 constexpr int AnswerLimitMs = 5000;
 
 int Port = 0;
@@ -105,7 +103,7 @@ std::string StartSession(std::string_view after)
 {
     std::string reply;
     const std::string get =
-        std::string("GET / HTTP/1.1\r\nHost: x\r\nUser-Agent: ") + Firefox + "\r\n\r\n";
+        std::string("GET / HTTP/1.1\r\nHost: x\r\nUser-Agent: ") + fuzzmodule::Firefox + "\r\n\r\n";
     if (!Exchange(get, reply, AnswerLimitMs) || FirstStatus(reply) != 302)
         Fail("the front starts a session", after, reply.substr(0, 300), "302");
     const std::size_t at = reply.find("/EXEC/1/");

@@ -61,9 +61,6 @@ using fuzzcheck::Fail;
 
 namespace {
 
-constexpr const char* Firefox =
-    "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
-
 // Text up to its first NUL, as the host hands it over.
 std::string CText(std::string_view s)
 {
@@ -304,7 +301,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size)
         TModuleRequest start;
         start.Method = "GET";
         start.Path = "/";
-        start.Headers.emplace_back("User-Agent", Firefox);
+        start.Headers.emplace_back("User-Agent", fuzzmodule::Firefox);
         const TModuleAnswer c = Send(start);
         const std::string_view location = Header(c.Headers, "Location");
         if (c.Status != 302 || location.size() != 40)
