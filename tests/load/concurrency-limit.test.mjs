@@ -12,18 +12,17 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-    BrowserAgent, MaxConnectionsText, click, formHeaders, request, startServer, startSession,
-    waitForOutput,
+    BrowserAgent, MaxConnectionsText, click, formHeaders, heldCount, request, startServer,
+    startSession, waitForOutput,
 } from './harness.mjs';
 
 const Slots = 32;
-const HoldLine = 'pricelevels-server: holding a response\n';
 
 let server;
 before(async () => { server = await startServer({ args: ['--test-hold-responses'] }); });
 after(async () => { await server?.stop(); });
 
-const held = () => server.output().stdout.split(HoldLine).length - 1;
+const held = () => heldCount(server);
 
 // Inputs of slow click i: each its own date and price.
 const inputsOf = (i) => ({ year: String(1990 + i), day: String(1 + i % 28), price: String(500 + 25 * i),

@@ -165,6 +165,12 @@ export async function click(port, action, inputs, { agent = false, body, headers
 
 // ---- The server process
 
+// The number of requests a server run with --test-hold-responses has held
+// so far (it prints a line for each).
+export function heldCount(server) {
+    return server.output().stdout.split('pricelevels-server: holding a response\n').length - 1;
+}
+
 // Resident memory of a process, in KiB.
 export function residentKiB(pid) {
     const m = /^VmRSS:\s+(\d+) kB$/m.exec(readFileSync(`/proc/${pid}/status`, 'utf8'));

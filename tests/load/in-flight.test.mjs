@@ -7,12 +7,10 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import {
-    SessionNotFoundText, click, formHeaders, clickBody, request, sleep, startServer, startSession,
-    waitForOutput,
+    SessionNotFoundText, click, formHeaders, clickBody, heldCount, request, sleep, startServer,
+    startSession, waitForOutput,
 } from './harness.mjs';
 
-const HoldLine = 'pricelevels-server: holding a response\n';
-const heldCount = (server) => server.output().stdout.split(HoldLine).length - 1;
 const Hold = { headers: { 'X-Test-Hold': '1' } };
 
 async function withServer(t, args) {

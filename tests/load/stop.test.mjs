@@ -10,15 +10,14 @@ import http from 'node:http';
 import { test } from 'node:test';
 
 import {
-    StoppingText, click, clickBody, formAction, formHeaders, reportText, request, sleep, spawnServer,
-    startSession, waitForOutput,
+    StoppingText, click, clickBody, formAction, formHeaders, heldCount, reportText, request, sleep,
+    spawnServer, startSession, waitForOutput,
 } from './harness.mjs';
 
 const Runs = 20;
 const Clients = 16;
 const TrafficMs = 300;     // clicking before the signal
 const StopLimitMs = 5000;  // the stop must end within this time
-const HoldLine = 'pricelevels-server: holding a response\n';
 
 // One click of a keep-alive client: 'page' (the session's next page with the
 // expected report), 'refused' (the stop's refusal) or 'closed' (the
@@ -57,7 +56,7 @@ async function oneRun(run, signal) {
         held.forEach((p) => p.catch(() => {}));
         const states = [];
         for (let c = 0; c < Clients; ++c) states.push({ action: await startSession(port) });
-        await waitForOutput(server, () => server.output().stdout.split(HoldLine).length - 1 >= 2,
+        await waitForOutput(server, () => heldCount(server) >= 2,
                             10000, 'two held requests');
 
         let signalled = false;
