@@ -15,6 +15,7 @@ namespace {
 std::mutex HoldLock;
 std::condition_variable HoldReleased;
 uint64_t HoldGeneration = 0;  // counts the releases
+bool HoldsEnded = false;      // by EndHeldAnswers
 
 }  // namespace
 
@@ -28,6 +29,7 @@ bool WantsHeldAnswer(const TModuleRequest& request)
 void HoldAnswer()
 {
     std::unique_lock<std::mutex> lock(HoldLock);
+    if (HoldsEnded) return;
     const uint64_t generation = HoldGeneration;
     std::printf("%s: holding a response\n", ServerProgramName);
     std::fflush(stdout);
@@ -42,4 +44,13 @@ void ReleaseHeldAnswers()
         ++HoldGeneration;
     }
     HoldReleased.notify_all();
+}
+
+void EndHeldAnswers()
+{
+    {
+        std::lock_guard<std::mutex> lock(HoldLock);
+        HoldsEnded = true;
+    }
+    ReleaseHeldAnswers();
 }

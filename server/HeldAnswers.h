@@ -3,7 +3,8 @@
 // unless given): a request with the header "X-Test-Hold: 1" waits in
 // SendResponseHeaders, that is inside HttpExtensionProc and holding one of
 // the module's request slots, until the next release or 30 seconds. The
-// server releases every held answer at SIGUSR1 and at its stop.
+// server releases every held answer at SIGUSR1, and at its stop every held
+// answer and every one that would be held later.
 
 #include "server/ModuleHost.h"
 
@@ -16,3 +17,8 @@ void HoldAnswer();
 
 // Releases every answer held so far.
 void ReleaseHeldAnswers();
+
+// Releases every answer held so far and holds none from now on (the stop:
+// a request handed to the module before it but not yet at its headers
+// would otherwise hold the stop for 30 seconds).
+void EndHeldAnswers();

@@ -408,7 +408,7 @@ void StopHttpFront()
     // in the workers, give their answers a moment to reach the clients,
     // close.
     BeginStop();
-    ReleaseHeldAnswers();
+    EndHeldAnswers();
     const MHD_socket listening = MHD_quiesce_daemon(Daemon);
     if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
     Workers.Stop();
