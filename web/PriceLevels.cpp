@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <tuple>
 
 #include "chart/ChartRecord.h"
 #include "foundation/Calendar.h"
@@ -81,10 +82,12 @@ void FindPriceLevels(const TChartRecord& chart, const TLevelQuery& query,
     // without rounding between the steps.
     const long double price = query.Price;
     const long double range = query.Range;
-    const TScaleWindow windows[PriceScales.size()] = {
-        {PriceScales[0].Divisor, price, range}, {PriceScales[1].Divisor, price, range},
-        {PriceScales[2].Divisor, price, range}, {PriceScales[3].Divisor, price, range},
-        {PriceScales[4].Divisor, price, range}, {PriceScales[5].Divisor, price, range}};
+    const std::array<TScaleWindow, PriceScales.size()> windows = std::apply(
+        [&](const auto&... scale) {
+            return std::array<TScaleWindow, PriceScales.size()>{
+                TScaleWindow(scale.Divisor, price, range)...};
+        },
+        PriceScales);
 
     for (int p = 0; p < passCount; ++p) {
         const TLevelPass& pass = passes[p];

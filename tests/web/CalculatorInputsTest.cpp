@@ -10,6 +10,22 @@
 #include "web/CalculatorInputs.h"
 #include "web/framework/IWControls.h"
 
+namespace {
+
+// The offset ReadTimeZone reads from the form's zone edit holding text and
+// its E/W combo box at item.
+double ZoneOf(const std::string& text, int32_t item)
+{
+    TIWEdit edit("IWEdit7", 0, 0, 0, 0);
+    TIWComboBox combo("IWComboBox14", 0, 0, 0, 0);
+    combo.Items = {"E", "W"};
+    edit.Text = text;
+    combo.ItemIndex = item;
+    return ReadTimeZone(edit, combo);
+}
+
+}  // namespace
+
 TEST(CalculatorInputs, IntegerTexts)
 {
     struct Case {
@@ -105,28 +121,16 @@ TEST(CalculatorInputs, TimeZoneTexts)
         {"-3", 1, 3.0},   {"12", -1, 12.0},     // no selection keeps the sign
         {"2", 7, 2.0},    {"5.3015", 0, 5.3015},
     };
-    for (const TCase& c : cases) {
-        TIWEdit edit("IWEdit7", 0, 0, 0, 0);
-        TIWComboBox combo("IWComboBox14", 0, 0, 0, 0);
-        combo.Items = {"E", "W"};
-        edit.Text = c.Text;
-        combo.ItemIndex = c.Item;
-        EXPECT_NEAR(ReadTimeZone(edit, combo), c.Zone, 5e-13)
+    for (const TCase& c : cases)
+        EXPECT_NEAR(ZoneOf(c.Text, c.Item), c.Zone, 5e-13)
             << "text '" << c.Text << "' item " << c.Item;
-    }
 }
 
 TEST(CalculatorInputs, TimeZoneKeepsTheFirst255Characters)
 {
-    TIWEdit edit("IWEdit7", 0, 0, 0, 0);
-    TIWComboBox combo("IWComboBox14", 0, 0, 0, 0);
-    combo.Items = {"E", "W"};
-    combo.ItemIndex = 0;
     // 255 characters of a number, then a letter that is cut away.
-    edit.Text = "1." + std::string(253, '0') + "x";
-    EXPECT_EQ(ReadTimeZone(edit, combo), 1.0);
-    edit.Text = "1." + std::string(252, '0') + "x";
-    EXPECT_EQ(ReadTimeZone(edit, combo), 0.0);
+    EXPECT_EQ(ZoneOf("1." + std::string(253, '0') + "x", 0), 1.0);
+    EXPECT_EQ(ZoneOf("1." + std::string(252, '0') + "x", 0), 0.0);
 }
 
 TEST(CalculatorInputs, PriceAndRangeTexts)

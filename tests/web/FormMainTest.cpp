@@ -326,17 +326,6 @@ TEST(FormMain, ReadCalculatorInputs)
 #if !defined(__SANITIZE_ADDRESS__)
 TEST(FormMain, SessionMemoryCountsWhatTheSessionsHold)
 {
-    class TCapture : public TWebResponseSink {
-    public:
-        void Send(const TWebResponse& response) override
-        {
-            for (const auto& [name, value] : response.Headers)
-                if (name == "Location") Location = value;
-            Status = response.Status;
-        }
-        std::string Location;
-        int Status = 0;
-    };
     LocalClock = &FixedClock;
     TIWServer server(std::make_unique<TIWServerController>(),
                      [](TObject* owner) -> TIWAppForm* { return new TformMain(owner); });
@@ -351,22 +340,10 @@ TEST(FormMain, SessionMemoryCountsWhatTheSessionsHold)
         "IWEdit5=x&IWCheckBox1=on&IWCheckBox2=on&IWComboBox2=1&IWComboBox3=1&IWButton1=Calculate";
     // A session started and, unless body is empty, posted once.
     const auto session = [&](const std::string& body) {
-        TWebRequest request;
-        request.Method = "GET";
-        request.Path = "/";
-        request.UserAgent =
-            "Mozilla/5.0 (X11; Linux x86_64; rv:128.0) Gecko/20100101 Firefox/128.0";
-        TCapture start;
-        server.HandleRequest(request, start);
+        const TWebResponse start = Request(server, "GET", "/");
         ASSERT_EQ(start.Status, 302);
         if (body.empty()) return;
-        request.Method = "POST";
-        request.Path = start.Location;
-        request.ContentType = "application/x-www-form-urlencoded";
-        request.Body = body;
-        TCapture page;
-        server.HandleRequest(request, page);
-        ASSERT_EQ(page.Status, 200);
+        ASSERT_EQ(Request(server, "POST", Header(start, "Location"), body).Status, 200);
     };
     const auto heapInUse = [] {
         const struct mallinfo2 m = mallinfo2();

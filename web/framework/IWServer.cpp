@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <exception>
+#include <initializer_list>
 #include <system_error>
 
 #include "foundation/TextUtils.h"
@@ -121,44 +122,45 @@ std::string NewSessionID()
 
 // ---- Pages
 
-void SimplePage(int status, std::string_view title, std::string_view text, TWebResponse& response)
+namespace {
+
+// A page of the framework: text and, when not empty, more as paragraphs,
+// then, when newSessionLink, a link that starts a new session.
+void MessagePage(int status, std::string_view title, std::string_view text, std::string_view more,
+                 bool newSessionLink, TWebResponse& response)
 {
     response.Status = status;
     std::string& out = response.Body;
     out.clear();
     AppendPageHead(out, title);
-    out.append("</head>\n<body>\n<p>");
-    AppendHtmlEscaped(out, text);
-    out.append("</p>\n</body>\n</html>\n");
+    out.append("</head>\n<body>\n");
+    for (std::string_view paragraph : {text, more}) {
+        if (paragraph.empty()) continue;
+        out.append("<p>");
+        AppendHtmlEscaped(out, paragraph);
+        out.append("</p>\n");
+    }
+    if (newSessionLink) out.append("<p><a href=\"/\">Start a new session</a></p>\n");
+    out.append("</body>\n</html>\n");
+}
+
+}  // namespace
+
+void SimplePage(int status, std::string_view title, std::string_view text, TWebResponse& response)
+{
+    MessagePage(status, title, text, {}, false, response);
 }
 
 void SessionMemoryFullPage(bool sessionEnded, TWebResponse& response)
 {
-    response.Status = 503;
     response.Headers.emplace_back("Retry-After", "60");
-    std::string& out = response.Body;
-    out.clear();
-    AppendPageHead(out, "Session memory full");
-    out.append("</head>\n<body>\n<p>");
-    out.append(SessionMemoryFullText);
-    out.append("</p>\n");
-    if (sessionEnded) {
-        out.append("<p>");
-        out.append(SessionEndedText);
-        out.append("</p>\n<p><a href=\"/\">Start a new session</a></p>\n");
-    }
-    out.append("</body>\n</html>\n");
+    MessagePage(503, "Session memory full", SessionMemoryFullText,
+                sessionEnded ? SessionEndedText : std::string_view{}, sessionEnded, response);
 }
 
 void SessionNotFoundPage(TWebResponse& response)
 {
-    response.Status = 404;
-    std::string& out = response.Body;
-    out.clear();
-    AppendPageHead(out, "Session not found");
-    out.append("</head>\n<body>\n<p>");
-    out.append(SessionNotFoundText);
-    out.append("</p>\n<p><a href=\"/\">Start a new session</a></p>\n</body>\n</html>\n");
+    MessagePage(404, "Session not found", SessionNotFoundText, {}, true, response);
 }
 
 static void UnsupportedBrowserPage(TIWBrowsers browsers, TWebResponse& response)
