@@ -85,7 +85,7 @@ void BM_ComputeChartAbsurdTime(benchmark::State& state)
 BENCHMARK(BM_ComputeChartAbsurdTime)->Unit(benchmark::kMicrosecond);
 
 // The spread of the calculator's chart over 1900..2100: one chart every
-// 5 days and 7 hours (13,915 moments, the time of day moving through the
+// 5 days and 7 hours (13,874 moments, the time of day moving through the
 // day), each timed on its own as a first chart of its moment (the search's
 // memory emptied before it); then the 20 slowest moments again, five times
 // each, and their median times. Counters: the percentiles of the
