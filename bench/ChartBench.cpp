@@ -35,8 +35,7 @@ constexpr std::array<Moment, 4> Moments{{
 TChartRecord CalculatorRecord(const Moment& m)
 {
     TChartRecord r;
-    r.Moment = {m.year, m.month, m.day, m.time, m.zone, 0.0, 0.0};
-    PrepareChartRecord(r.Moment, r);
+    PrepareChartRecord({m.year, m.month, m.day, m.time, m.zone, 0.0, 0.0}, r);
     return r;
 }
 
@@ -73,20 +72,20 @@ void BM_ComputeChartAbsurdTime(benchmark::State& state)
 {
     for (auto _ : state) {
         TChartRecord r = CalculatorRecord({2006, 1, 1, 1e300, 0.0});
-        TChartBusyLock lock;
         state.PauseTiming();
-        ForgetEclipseSearches();
+        {
+            TChartBusyLock lock;  // the memory is engine state
+            ForgetEclipseSearches();
+        }
         state.ResumeTiming();
-        HouseSystem = 0;
-        TopocentricMode = 0;
-        ComputeChart(r, 0, 1);
+        ComputeCalculatorChart(r);
         benchmark::DoNotOptimize(r.Longitude.data());
     }
 }
 BENCHMARK(BM_ComputeChartAbsurdTime)->Unit(benchmark::kMicrosecond);
 
 // The spread of the calculator's chart over 1900..2100: one chart every
-// 5 days and 7 hours (13,915 moments, the time of day moving through the
+// 5 days and 7 hours (13,874 moments, the time of day moving through the
 // day), each timed on its own as a first chart of its moment (the search's
 // memory emptied before it); then the 20 slowest moments again, five times
 // each, and their median times. Counters: the percentiles of the
@@ -102,12 +101,12 @@ void BM_ComputeChartOver1900To2100(benchmark::State& state)
         double hours, hms;
         TToCalendar(T, y, mo, d, hours, hms);
         TChartRecord r = CalculatorRecord({y, mo, d, hms, 0.0});
-        TChartBusyLock lock;
-        ForgetEclipseSearches();
+        {
+            TChartBusyLock lock;  // the memory is engine state
+            ForgetEclipseSearches();
+        }
         const auto start = std::chrono::steady_clock::now();
-        HouseSystem = 0;
-        TopocentricMode = 0;
-        ComputeChart(r, 0, 1);
+        ComputeCalculatorChart(r);
         benchmark::DoNotOptimize(r.Longitude.data());
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
             .count();
