@@ -47,14 +47,14 @@ void JupiterAt(double T, double& L, double& B, double& R)
 }  // namespace
 
 constinit const std::array<TPlanetEntry, 8> PlanetTable{{
-    {2, MercuryPosition, GeoCodeMercury, PlanetMasses[1], false, TOuterPlanet::Uranus},
-    {3, VenusPosition, GeoCodeVenus, PlanetMasses[2], false, TOuterPlanet::Uranus},
-    {4, MarsAt, GeoCodeMars, PlanetMasses[3], false, TOuterPlanet::Uranus},
-    {5, JupiterAt, GeoCodeJupiter, PlanetMasses[4], false, TOuterPlanet::Uranus},
-    {6, SaturnPosition, GeoCodeSaturn, PlanetMasses[5], false, TOuterPlanet::Uranus},
-    {7, UranusPosition, GeoCodeUranus, PlanetMasses[6], true, TOuterPlanet::Uranus},
-    {8, NeptunePosition, GeoCodeNeptune, PlanetMasses[7], true, TOuterPlanet::Neptune},
-    {9, PlutoPosition, GeoCodePluto, PlanetMasses[8], false, TOuterPlanet::Uranus},
+    {2, MercuryPosition, GeoCodeMercury, PlanetMasses[1], std::nullopt},
+    {3, VenusPosition, GeoCodeVenus, PlanetMasses[2], std::nullopt},
+    {4, MarsAt, GeoCodeMars, PlanetMasses[3], std::nullopt},
+    {5, JupiterAt, GeoCodeJupiter, PlanetMasses[4], std::nullopt},
+    {6, SaturnPosition, GeoCodeSaturn, PlanetMasses[5], std::nullopt},
+    {7, UranusPosition, GeoCodeUranus, PlanetMasses[6], TOuterPlanet::Uranus},
+    {8, NeptunePosition, GeoCodeNeptune, PlanetMasses[7], TOuterPlanet::Neptune},
+    {9, PlutoPosition, GeoCodePluto, PlanetMasses[8], std::nullopt},
 }};
 
 void SunEphemeris(double T, double& EarthHelioLat, double& Lon, double& Lat, double& Dist,
@@ -114,10 +114,9 @@ void PlanetEphemeris(int32_t Body, double T, double& HelioLon, double& HelioLat,
     double L, B, R;
     planet.Position(t, L, B, R);
 
-    const bool early = planet.Early && Tp < EarlyOuterPlanetsLimit;
+    const bool early = planet.Early.has_value() && Tp < EarlyOuterPlanetsLimit;
     double lambdaE = 0.0;
-    if (early)
-        lambdaE = OuterPlanetKeplerPosition(planet.EarlyPlanet, Tp, SunApparentLon, SunDistance);
+    if (early) lambdaE = OuterPlanetKeplerPosition(*planet.Early, Tp, SunApparentLon, SunDistance);
 
     double PX, PY, PZ, SX, SY, SZ, GX, GY, GZ, distance, VX, VY, VZ;
     GeocentricPosition(t, L, B, R, SunSeriesL, SunSeriesB, SunSeriesR, planet.GeoCode,

@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include "ephemeris/EarlyOuterPlanets.h"
 
@@ -39,13 +40,13 @@ inline constexpr double EarlyOuterPlanetsLimit = -3.0;
 // to Pluto), read by PlanetEphemeris and the chart's barycentre.
 struct TPlanetEntry {
     int32_t Body;  // body and chart point number 2..9
-    void (*Position)(double t, double& L, double& B,
-                     double& R);  // heliocentric
-                                  // series at t = T' - 1: L, B degrees, R AU
-    int32_t GeoCode;              // planet code of GeocentricPosition
-    long double Mass;             // solar masses (PlanetMasses[Body - 1])
-    bool Early;                   // the longitude of the early theory before EarlyOuterPlanetsLimit
-    TOuterPlanet EarlyPlanet;     // its planet (Uranus and Neptune only)
+    // The heliocentric series at t = T' - 1: L, B degrees, R AU.
+    void (*Position)(double t, double& L, double& B, double& R);
+    int32_t GeoCode;   // planet code of GeocentricPosition
+    long double Mass;  // solar masses (PlanetMasses[Body - 1])
+    // Uranus and Neptune: the planet of the early theory, whose longitude
+    // stands before EarlyOuterPlanetsLimit; nothing for the others.
+    std::optional<TOuterPlanet> Early;
 };
 
 // Mercury..Pluto: PlanetTable[Body - 2].

@@ -69,8 +69,8 @@ void RaDecToEcliptic(double T, double RA, double Dec, double& longitude, double&
     double sr, cr, sd, cd;
     SinCosDeg(RA, sr, cr);
     SinCosDeg(Dec, sd, cd);
-    latitude = ArcSinSafe(sd * ce - cd * se * sr) * 57.29577951308232;
-    longitude = ModReal(360, ArcTanXY(cd * sr * ce + sd * se, cd * cr) * 57.29577951308232);
+    latitude = ArcSinSafe(sd * ce - cd * se * sr) * RadToDeg;
+    longitude = ModReal(360, ArcTanXY(cd * sr * ce + sd * se, cd * cr) * RadToDeg);
 }
 
 void PolarToCartesian(double R, double latitude, double longitude, double& X, double& Y, double& Z)
@@ -157,12 +157,12 @@ TParallaxInstant ParallaxInstant(double longitude, double latitude, double T, do
 {
     TParallaxInstant v;
     v.Sp = SinDeg(0.00244277 / distance);
-    double cl;
-    SinCosDeg(longitude, v.Sl, cl);
-    SinCosDeg(latitude, v.Sb, v.Cb);
+    double sl, cl, cb;
+    SinCosDeg(longitude, sl, cl);
+    SinCosDeg(latitude, v.Sb, cb);
     SinCosDeg(TrueObliquity(T), v.Se, v.Ce);
-    v.ClCb = cl * v.Cb;
-    v.SlCb = v.Sl * v.Cb;
+    v.ClCb = cl * cb;
+    v.SlCb = sl * cb;
     v.T = T;
     return v;
 }
@@ -191,18 +191,17 @@ void TopocentricFromParts(const TParallaxInstant& instant, const TParallaxLatitu
                           const TParallaxLongitude& sky, double& topoLongitude,
                           double& topoLatitude)
 {
-    constexpr double radToDeg = 57.29577951308232;
     const double sp = instant.Sp;
     const double n = instant.ClCb - place.SpCf * sky.Ct;
     topoLongitude = ModReal(
-        360, ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) * radToDeg);
+        360, ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) * RadToDeg);
     const double num =
         CosDeg(topoLongitude) * (instant.Sb - sp * (place.SfCe - place.CfSe * sky.St));
     if (n == 0.0) {
         // The ratio is infinite: 90 degrees with the numerator's sign.
         topoLatitude = num > 0 ? 90.0 : (num < 0 ? -90.0 : 0.0);
     } else {
-        topoLatitude = std::atan(num / n) * radToDeg;
+        topoLatitude = std::atan(num / n) * RadToDeg;
     }
 }
 

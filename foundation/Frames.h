@@ -60,8 +60,7 @@ void TopocentricEcliptic(double longitude, double latitude, double geoLatitude, 
 // The body and the instant.
 struct TParallaxInstant {
     double Sp;          // sine of the horizontal parallax
-    double Sl, Sb;      // sines of the body's longitude and latitude
-    double Cb;          // cosine of its latitude
+    double Sb;          // sine of the body's latitude
     double Se, Ce;      // sine and cosine of the true obliquity
     double ClCb, SlCb;  // cos longitude cos latitude, sin longitude cos latitude
     double T;           // chart time

@@ -241,10 +241,32 @@ TEST(SiderealOffsetTable, ColumnsPrecessTogether)
     }
 }
 
+// The topocentric position in one piece, every sine and product formed for
+// the one place: the reference that the parts must give bit for bit.
+void OnePieceTopocentric(double longitude, double latitude, double geoLatitude, double geoLongitude,
+                         double T, double distance, double& topoLongitude, double& topoLatitude)
+{
+    const double sp = SinDeg(0.00244277 / distance);
+    double sl, cl, sb, cb, sf, cf, st, ct, se, ce;
+    SinCosDeg(longitude, sl, cl);
+    SinCosDeg(latitude, sb, cb);
+    SinCosDeg(geoLatitude, sf, cf);
+    SinCosDeg(15.0 * LocalSiderealTime(T, geoLongitude), st, ct);
+    SinCosDeg(TrueObliquity(T), se, ce);
+    const double n = cl * cb - sp * cf * ct;
+    topoLongitude = ModReal(360, ArcTanXY(sl * cb - sp * (sf * se + cf * ce * st), n) * RadToDeg);
+    const double num = CosDeg(topoLongitude) * (sb - sp * (sf * ce - cf * se * st));
+    if (n == 0.0)
+        topoLatitude = num > 0 ? 90.0 : (num < 0 ? -90.0 : 0.0);
+    else
+        topoLatitude = std::atan(num / n) * RadToDeg;
+}
+
 TEST(TopocentricFromParts, EqualsTopocentricEclipticBitForBit)
 {
     // The instant's and the latitude's parts formed once and used for every
-    // place that shares them.
+    // place that shares them; TopocentricEcliptic (made of the parts itself)
+    // and the parts both give the one-piece formula's bits.
     struct TBody {
         double lon, lat, T, dist;
     };
@@ -263,9 +285,16 @@ TEST(TopocentricFromParts, EqualsTopocentricEclipticBitForBit)
             const TParallaxLatitude place = ParallaxLatitude(instant, phi);
             for (double L : longitudes) {
                 const TParallaxLongitude sky = ParallaxLongitude(instant, L);
-                double gridLon, gridLat, lon, lat;
+                double gridLon, gridLat, lon, lat, refLon, refLat;
                 TopocentricFromParts(instant, place, sky, gridLon, gridLat);
                 TopocentricEcliptic(b.lon, b.lat, phi, L, b.T, b.dist, lon, lat);
+                OnePieceTopocentric(b.lon, b.lat, phi, L, b.T, b.dist, refLon, refLat);
+                EXPECT_EQ(std::bit_cast<uint64_t>(lon), std::bit_cast<uint64_t>(refLon))
+                    << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi << " "
+                    << L << ": " << lon << " vs " << refLon << " in one piece";
+                EXPECT_EQ(std::bit_cast<uint64_t>(lat), std::bit_cast<uint64_t>(refLat))
+                    << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi << " "
+                    << L << ": " << lat << " vs " << refLat << " in one piece";
                 EXPECT_EQ(std::bit_cast<uint64_t>(gridLon), std::bit_cast<uint64_t>(lon))
                     << "body " << b.lon << " " << b.lat << " T " << b.T << " place " << phi << " "
                     << L << ": " << gridLon << " vs " << lon;
