@@ -18,6 +18,7 @@
 #include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
 #include "tests/support/EngineSettingsGuard.h"
+#include "tests/support/OnePieceTopocentric.h"
 
 namespace {
 
@@ -479,7 +480,8 @@ TEST(TopocentricFromParts, EqualsTopocentricEclipticOverTheEclipseGrids)
 {
     // The Moon at three estimated New Moons, over both grids of the global
     // eclipse test (61 x 71 and 121 x 141 places), each part formed once and
-    // used for every place that shares it.
+    // used for every place that shares it: the bits of TopocentricEcliptic
+    // and of the position formed in one piece.
     const double times[] = {EstimateOf(1999, 8, 11), EstimateOf(2000, 12, 25),
                             EstimateOf(2026, 8, 12)};
     struct TGrid {
@@ -498,12 +500,15 @@ TEST(TopocentricFromParts, EqualsTopocentricEclipticOverTheEclipseGrids)
                 const TParallaxLongitude sky = ParallaxLongitude(instant, L);
                 for (int32_t j = 0; j <= g.latSteps; ++j) {
                     const double phi = -90.0 + 180.0 * j / (g.latSteps + 1);
-                    double gridLon, gridLat, topoLon, topoLat;
+                    double gridLon, gridLat, topoLon, topoLat, refLon, refLat;
                     TopocentricFromParts(instant, ParallaxLatitude(instant, phi), sky, gridLon,
                                          gridLat);
                     TopocentricEcliptic(lon, lat, phi, L, t, dist, topoLon, topoLat);
+                    OnePieceTopocentric(lon, lat, phi, L, t, dist, refLon, refLat);
                     if (std::bit_cast<uint64_t>(gridLon) != std::bit_cast<uint64_t>(topoLon) ||
-                        std::bit_cast<uint64_t>(gridLat) != std::bit_cast<uint64_t>(topoLat)) {
+                        std::bit_cast<uint64_t>(gridLat) != std::bit_cast<uint64_t>(topoLat) ||
+                        std::bit_cast<uint64_t>(gridLon) != std::bit_cast<uint64_t>(refLon) ||
+                        std::bit_cast<uint64_t>(gridLat) != std::bit_cast<uint64_t>(refLat)) {
                         if (mismatches++ == 0)
                             first = "place " + std::to_string(phi) + " " + std::to_string(L);
                     }

@@ -11,6 +11,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/EngineSettings.h"
 #include "tests/support/EngineSettingsGuard.h"
+#include "tests/support/OnePieceTopocentric.h"
 
 namespace {
 
@@ -239,27 +240,6 @@ TEST(SiderealOffsetTable, ColumnsPrecessTogether)
         // Column 1 lies 0.8833 degrees below column 0 throughout.
         EXPECT_NEAR(tab[i].Offsets[0] - tab[i].Offsets[1], 0.8833, 1e-5) << "row " << i;
     }
-}
-
-// The topocentric position in one piece, every sine and product formed for
-// the one place: the reference that the parts must give bit for bit.
-void OnePieceTopocentric(double longitude, double latitude, double geoLatitude, double geoLongitude,
-                         double T, double distance, double& topoLongitude, double& topoLatitude)
-{
-    const double sp = SinDeg(0.00244277 / distance);
-    double sl, cl, sb, cb, sf, cf, st, ct, se, ce;
-    SinCosDeg(longitude, sl, cl);
-    SinCosDeg(latitude, sb, cb);
-    SinCosDeg(geoLatitude, sf, cf);
-    SinCosDeg(15.0 * LocalSiderealTime(T, geoLongitude), st, ct);
-    SinCosDeg(TrueObliquity(T), se, ce);
-    const double n = cl * cb - sp * cf * ct;
-    topoLongitude = ModReal(360, ArcTanXY(sl * cb - sp * (sf * se + cf * ce * st), n) * RadToDeg);
-    const double num = CosDeg(topoLongitude) * (sb - sp * (sf * ce - cf * se * st));
-    if (n == 0.0)
-        topoLatitude = num > 0 ? 90.0 : (num < 0 ? -90.0 : 0.0);
-    else
-        topoLatitude = std::atan(num / n) * RadToDeg;
 }
 
 TEST(TopocentricFromParts, EqualsTopocentricEclipticBitForBit)
