@@ -1,5 +1,6 @@
 #include "server/AnswerMemory.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 
@@ -48,4 +49,17 @@ std::string ClientAddressKey(const sockaddr* address)
         return std::string(reinterpret_cast<const char*>(&v6->sin6_addr), sizeof v6->sin6_addr);
     }
     return {};
+}
+
+std::string ClientAddressText(const sockaddr* address)
+{
+    char text[INET6_ADDRSTRLEN] = "";
+    if (!address) return {};
+    if (address->sa_family == AF_INET)
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    else if (address->sa_family == AF_INET6)
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                  sizeof text);
+    return text;
 }

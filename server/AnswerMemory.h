@@ -35,3 +35,6 @@ struct sockaddr;
 
 // The bytes of a client's address (without its port), "" when unknown.
 std::string ClientAddressKey(const sockaddr* address);
+
+// A client's address as text ("127.0.0.2", "::1"), "" when unknown.
+std::string ClientAddressText(const sockaddr* address);

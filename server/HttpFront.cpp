@@ -306,6 +306,7 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         const MHD_ConnectionInfo* client =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
         r->Address = ClientAddressKey(client ? client->client_addr : nullptr);
+        r->In.RemoteAddress = ClientAddressText(client ? client->client_addr : nullptr);
         if (!Answers.Admits(r->Address))
             return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, BusyText, BusyRetrySeconds);
         ++InFlight;

@@ -117,6 +117,7 @@ void CallModule(THttpExtensionProcProc module, const TModuleRequest& request, TM
     ecb.Body =
         request.Body.empty() ? nullptr : reinterpret_cast<const uint8_t*>(request.Body.data());
     ecb.BodyLength = request.Body.size();
+    ecb.RemoteAddress = request.RemoteAddress.c_str();
     ecb.SendResponseHeaders = &TakeHeaders;
     ecb.WriteClient = &TakeBody;
     ecb.Answer = &answer;

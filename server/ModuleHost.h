@@ -62,6 +62,7 @@ struct TModuleRequest {
     std::string Query;  // after "?", "" when none
     std::vector<std::pair<std::string, std::string>> Headers;
     std::string Body;
+    std::string RemoteAddress;  // the client's address as text, "" when unknown
 };
 
 // What the module answered through the control block, by the host's rules:

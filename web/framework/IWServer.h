@@ -72,6 +72,7 @@ struct TWebRequest {
     std::string_view ContentType;
     std::string_view UserAgent;
     std::string_view Body;
+    std::string_view ClientAddress;  // the client's address as the host gives it, "" when unknown
 };
 
 // A response: status, headers beyond those every response carries, body.

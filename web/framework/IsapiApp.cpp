@@ -152,6 +152,7 @@ uint32_t HttpExtensionProc(TExtensionControlBlock* ecb)
         request.Query = Text(ecb->QueryString);
         request.ContentType = HeaderValue(ecb, "Content-Type");
         request.UserAgent = HeaderValue(ecb, "User-Agent");
+        request.ClientAddress = Text(ecb->RemoteAddress);
         if (ecb->Body && ecb->BodyLength > 0)
             request.Body =
                 std::string_view(reinterpret_cast<const char*>(ecb->Body), ecb->BodyLength);

@@ -51,6 +51,8 @@ struct TExtensionControlBlock {
     size_t HeaderCount;
     const uint8_t* Body;  // the request's body (may be NULL when empty)
     size_t BodyLength;
+    const char* RemoteAddress;  // the client's address as text ("127.0.0.1", "::1"),
+                                // "" when the host does not know it
     // Sends the status line and the headers; called once, before WriteClient.
     // Returns non-zero on success.
     int (*SendResponseHeaders)(TExtensionControlBlock* ecb, int status,
