@@ -24,6 +24,8 @@ if ! command -v node >/dev/null 2>&1; then
   exit 1
 fi
 
+files=(tests/load/*.test.mjs)
+echo "load-tests: ${#files[@]} test files of tests/load/ against $PL_SERVER (they run side by side; each prints when it ends)"
 start=$(date +%s%N)
 status=0
 node --test tests/load/ || status=$?
