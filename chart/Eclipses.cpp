@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
-#include <numbers>
 
 #include "chart/LunationMemory.h"
 #include "chart/NewMoons.h"
@@ -57,7 +56,7 @@ double MoonRadius(double moonDist)
 double Separation(double ls, double bs, double lm, double bm)
 {
     const double c = CosDeg(std::fabs(lm - ls)) * CosDeg(std::fabs(bm - bs));
-    return ArcTanXY(std::sqrt(1.0 - c * c), std::fabs(c)) * RadToDeg;
+    return ArcTanXYDeg(std::sqrt(1.0 - c * c), std::fabs(c));
 }
 
 bool CoveragePasses(double sunRadius, double separation)
@@ -313,7 +312,7 @@ private:
         for (int n = 0; n < 50; ++n) {
             const double u = 0.25 * (lo + hi);  // the separation over 2 rs
             const double g = std::sqrt(std::fabs(1.0 - u * u));
-            const double coverage = 200.0 / std::numbers::pi * (std::atan2(g, u) - u * g);
+            const double coverage = 200.0 / Pi * (std::atan2(g, u) - u * g);
             (coverage < c ? hi : lo) = 0.5 * (lo + hi);
         }
         return 0.5 * (lo + hi);
@@ -601,7 +600,7 @@ double EclipseAscendant(double t, double latitude, double longitude)
     const double eps = TrueObliquity(t);
     const double phi = std::atan(SinDeg(latitude) / CosDeg(latitude)) * RadToDeg;
     const double x = -SinDeg(theta) * CosDeg(eps) - (SinDeg(phi) * SinDeg(eps)) / CosDeg(phi);
-    return ModReal(360, ArcTanXY(CosDeg(theta), x) * RadToDeg);
+    return ModReal(360, ArcTanXYDeg(CosDeg(theta), x));
 }
 
 double EclipseCoverage(double sunRadius, double separation)

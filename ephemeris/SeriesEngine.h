@@ -14,8 +14,7 @@
 #include <cstdint>
 #include <span>
 
-// 2 pi as the series use it (ten digits), for arguments, long-period terms and longitudes.
-inline constexpr double SeriesTwoPi = 6.283185307;
+#include "foundation/Angles.h"  // SeriesTwoPi, for arguments, long-period terms and longitudes
 
 // Arcseconds in one revolution.
 inline constexpr double ArcsecPerRevolution = 1296000.0;
