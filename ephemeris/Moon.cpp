@@ -110,7 +110,7 @@ inline void MultiplyByRow(const TLunarState& state, int i, int32_t k, double& X,
     }
 }
 
-// The body of LunarTermProduct, inlined into the term loops.
+// The body of LunarTermProduct, inlined into the routines that add a term.
 inline void TermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t r, int32_t s,
                         double& X, double& Y)
 {
@@ -122,7 +122,17 @@ inline void TermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t 
     MultiplyByRow(state, 3, s, X, Y);
 }
 
-inline void AddSolarTerm(TLunarState& state, const TLunarTerm& term)
+}  // namespace
+
+void LunarTermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t r, int32_t s,
+                      double& X, double& Y)
+{
+    TermProduct(state, p, q, r, s, X, Y);
+}
+
+// The term loops below call the two routines that add one term; they are in
+// this unit, so the compiler inlines them there.
+void AddLunarSolarTerm(TLunarState& state, const TLunarTerm& term)
 {
     double X, Y;
     TermProduct(state, term.p, term.q, term.r, term.s, X, Y);
@@ -132,45 +142,26 @@ inline void AddSolarTerm(TLunarState& state, const TLunarTerm& term)
     state.SumParallax += term.CoefParallax * X;
 }
 
-inline void AddLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q, int32_t r,
-                            int32_t s)
-{
-    double X, Y;
-    TermProduct(state, p, q, r, s, X, Y);
-    state.N += coefficient * Y;
-}
-
-}  // namespace
-
-void LunarTermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t r, int32_t s,
-                      double& X, double& Y)
-{
-    TermProduct(state, p, q, r, s, X, Y);
-}
-
-void AddLunarSolarTerm(TLunarState& state, const TLunarTerm& term)
-{
-    AddSolarTerm(state, term);
-}
-
 void LunarSolarTerms(TLunarState& state)
 {
     for (const TLunarTerm& term : LunarSolarTable) {
-        AddSolarTerm(state, term);
+        AddLunarSolarTerm(state, term);
     }
 }
 
 void AddLunarLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q, int32_t r,
                           int32_t s)
 {
-    AddLatitudeTerm(state, coefficient, p, q, r, s);
+    double X, Y;
+    TermProduct(state, p, q, r, s, X, Y);
+    state.N += coefficient * Y;
 }
 
 void LunarLatitudeTerms(TLunarState& state, double& N)
 {
     state.N = 0.0;
     for (const TLunarLatitudeTerm& term : LunarLatitudeTable) {
-        AddLatitudeTerm(state, term.Coef, term.p, term.q, term.r, term.s);
+        AddLunarLatitudeTerm(state, term.Coef, term.p, term.q, term.r, term.s);
     }
     N = state.N;
 }
