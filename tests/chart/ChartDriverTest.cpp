@@ -15,6 +15,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/TextUtils.h"
 #include "tests/chart/ChartTestSupport.h"
+#include "tests/support/AngleChecks.h"
 
 namespace {
 
@@ -92,11 +93,22 @@ TEST_F(ChartDriverTest, SpeedModeOneKeepsTheFirstPassAndDerivesSpeeds)
         EXPECT_EQ(r.NodeLongitudeNext[i], later.NodeLongitude[i]) << PointNames[i];
         EXPECT_EQ(r.DeclLongitudeNext[i], later.DeclLongitude[i]) << PointNames[i];
     }
-    for (int i = 0; i < BodyCount; ++i) {
-        EXPECT_EQ(r.PhaseNext[i], later.Phase[i]);
-        EXPECT_EQ(r.Speed[i],
-                  SignedArc(r.Longitude[i], later.Longitude[i]) * OneDayInCenturies / SpeedStep);
-    }
+    for (int i = 0; i < BodyCount; ++i) EXPECT_EQ(r.PhaseNext[i], later.Phase[i]) << PointNames[i];
+
+    // The daily speeds: each body's motion in degrees per day, as the
+    // longitudes of two single passes an hour before and after the moment
+    // show it (the Moon's speed changes by well under 0.001 degrees a day
+    // between the 40 seconds of the driver and those two hours).
+    auto longitudesAt = [&](double t) {
+        TChartRecord at = MakeRecord(2026, 12, 19, 9.30, 5.0, CalculatorPoints());
+        at.T = t;
+        ComputeChart(at, 2, 0);
+        return at.Longitude;
+    };
+    const double hour = OneDayInCenturies / 24.0;
+    const TPointArray before = longitudesAt(T - hour), after = longitudesAt(T + hour);
+    for (int i = 0; i < BodyCount; ++i)
+        EXPECT_NEAR(r.Speed[i], AngleDiff(after[i], before[i]) * 12.0, 1e-3) << PointNames[i];
     EXPECT_GT(r.Speed[cpSun], 0.95);
     EXPECT_LT(r.Speed[cpSun], 1.05);
     EXPECT_GT(r.Speed[cpMoon], 11.0);

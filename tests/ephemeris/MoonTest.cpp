@@ -8,17 +8,9 @@
 
 #include "ephemeris/Moon.h"
 #include "ephemeris/MoonTerms.h"
+#include "tests/support/AngleChecks.h"
 
 namespace {
-
-// Difference a - b of two angles in degrees, reduced to -180..180.
-double AngleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180.0) d -= 360.0;
-    if (d < -180.0) d += 360.0;
-    return d;
-}
 
 struct TMultiples {
     int p, q, r, s;
