@@ -110,7 +110,7 @@ inline void MultiplyByRow(const TLunarState& state, int i, int32_t k, double& X,
     }
 }
 
-// The body of LunarTermProduct, inlined into the routines that add a term.
+// The body of LunarTermProduct, inlined into the term loops.
 inline void TermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t r, int32_t s,
                         double& X, double& Y)
 {
@@ -122,17 +122,13 @@ inline void TermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t 
     MultiplyByRow(state, 3, s, X, Y);
 }
 
-}  // namespace
-
-void LunarTermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t r, int32_t s,
-                      double& X, double& Y)
-{
-    TermProduct(state, p, q, r, s, X, Y);
-}
-
-// The term loops below call the two routines that add one term; they are in
-// this unit, so the compiler inlines them there.
-void AddLunarSolarTerm(TLunarState& state, const TLunarTerm& term)
+// The bodies of AddLunarSolarTerm and AddLunarLatitudeTerm, which the term
+// loops below call. The loops do not call the two routines themselves: the
+// engine is built position-independent for the module, where a call of an
+// exported routine is not inlined, and MoonEphemeris took 7 % longer so.
+// tests/ephemeris/MoonTest.cpp checks that the routines, term by term, give
+// the loops' sums bit for bit.
+inline void AddSolarTerm(TLunarState& state, const TLunarTerm& term)
 {
     double X, Y;
     TermProduct(state, term.p, term.q, term.r, term.s, X, Y);
@@ -142,26 +138,45 @@ void AddLunarSolarTerm(TLunarState& state, const TLunarTerm& term)
     state.SumParallax += term.CoefParallax * X;
 }
 
-void LunarSolarTerms(TLunarState& state)
-{
-    for (const TLunarTerm& term : LunarSolarTable) {
-        AddLunarSolarTerm(state, term);
-    }
-}
-
-void AddLunarLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q, int32_t r,
-                          int32_t s)
+inline void AddLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q, int32_t r,
+                            int32_t s)
 {
     double X, Y;
     TermProduct(state, p, q, r, s, X, Y);
     state.N += coefficient * Y;
 }
 
+}  // namespace
+
+void LunarTermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t r, int32_t s,
+                      double& X, double& Y)
+{
+    TermProduct(state, p, q, r, s, X, Y);
+}
+
+void AddLunarSolarTerm(TLunarState& state, const TLunarTerm& term)
+{
+    AddSolarTerm(state, term);
+}
+
+void LunarSolarTerms(TLunarState& state)
+{
+    for (const TLunarTerm& term : LunarSolarTable) {
+        AddSolarTerm(state, term);
+    }
+}
+
+void AddLunarLatitudeTerm(TLunarState& state, double coefficient, int32_t p, int32_t q, int32_t r,
+                          int32_t s)
+{
+    AddLatitudeTerm(state, coefficient, p, q, r, s);
+}
+
 void LunarLatitudeTerms(TLunarState& state, double& N)
 {
     state.N = 0.0;
     for (const TLunarLatitudeTerm& term : LunarLatitudeTable) {
-        AddLunarLatitudeTerm(state, term.Coef, term.p, term.q, term.r, term.s);
+        AddLatitudeTerm(state, term.Coef, term.p, term.q, term.r, term.s);
     }
     N = state.N;
 }
