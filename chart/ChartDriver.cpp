@@ -12,8 +12,13 @@ namespace {
 
 // The zone of the moment in Julian centuries. The time step subtracts it in
 // double precision; ChartUT (foundation/Calendar.h) does the same subtraction
-// in extended precision, which differs in the last bit for about one moment
-// in six thousand, so the driver keeps its own step.
+// in extended precision. The two differ by one unit of the last bit of T at
+// some moments: measured over a million moments at random dates, times of
+// day and zones of whole minutes (up to 12 hours either way), 25 of the years
+// -1500 to 3500 and 409 of the years 1900 to 2100 (zones of 10:19 most
+// often). The chart keeps the double step, so that its T is the one its
+// records have always held; tests/chart/ChartDriverTest.cpp pins both steps
+// on moments where they differ.
 double ZoneInCenturies(const TChartRecord& r)
 {
     return DmsToDeg(r.Moment.Zone) * OneDayInCenturies / 24.0;

@@ -6,7 +6,6 @@
 #include <bit>
 #include <cmath>
 #include <iterator>
-#include <numbers>
 
 #include "chart/LunationMemory.h"
 #include "chart/NewMoons.h"
@@ -57,7 +56,7 @@ double MoonRadius(double moonDist)
 double Separation(double ls, double bs, double lm, double bm)
 {
     const double c = CosDeg(std::fabs(lm - ls)) * CosDeg(std::fabs(bm - bs));
-    return ArcTanXY(std::sqrt(1.0 - c * c), std::fabs(c)) * RadToDeg;
+    return ArcTanXYDeg(std::sqrt(1.0 - c * c), std::fabs(c));
 }
 
 bool CoveragePasses(double sunRadius, double separation)
@@ -313,7 +312,7 @@ private:
         for (int n = 0; n < 50; ++n) {
             const double u = 0.25 * (lo + hi);  // the separation over 2 rs
             const double g = std::sqrt(std::fabs(1.0 - u * u));
-            const double coverage = 200.0 / std::numbers::pi * (std::atan2(g, u) - u * g);
+            const double coverage = 200.0 / Pi * (std::atan2(g, u) - u * g);
             (coverage < c ? hi : lo) = 0.5 * (lo + hi);
         }
         return 0.5 * (lo + hi);
@@ -539,21 +538,36 @@ bool MoonTooFarForAnyPass(double moonLon, double moonLat, double moonDist)
     return lowest > rsMax + rm;
 }
 
-// Mode 1: the result of GlobalEclipseTestInFull, with the bounds above.
-bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps)
+// Mode 1: the result of GlobalEclipseTestInFull, with the bounds above when
+// shortcuts is true.
+bool GlobalEclipseTest(double t, int32_t lonSteps, int32_t latSteps, bool shortcuts)
 {
     TSunMoon p;
     double earthHelioLat, ra, dec, apogee;
     MoonEphemeris(t, p.MoonLon, p.MoonLat, p.MoonDist, apogee, ra, dec);
-    if (EclipseShortcuts && WithinEclipseBounds(t) &&
+    if (shortcuts && WithinEclipseBounds(t) &&
         MoonTooFarForAnyPass(p.MoonLon, p.MoonLat, p.MoonDist))
         return false;
     SunEphemeris(t, earthHelioLat, p.SunLon, p.SunLat, p.SunDist, ra, dec);
-    if (EclipseShortcuts) {
+    if (shortcuts) {
         TEclipseGrid grid(p, t, lonSteps, latSteps);
         if (grid.Usable()) return grid.Test();
     }
     return GlobalEclipseTestInFull(p, t, lonSteps, latSteps);
+}
+
+// SolarEclipseTest at the settings' grid, with or without its bounds.
+bool EclipseTestAt(double t, double latitude, double longitude, bool shortcuts)
+{
+    const bool fine = EclipseMinCoverage >= 95;
+    switch (EclipseSearchMode) {
+    case 0:
+        return LocalEclipseTest(t, latitude, longitude, fine ? 18 : 9);
+    case 1:
+        return GlobalEclipseTest(t, fine ? 120 : 60, fine ? 140 : 70, shortcuts);
+    default:
+        return false;
+    }
 }
 
 // SolarEclipseTest(t, place) for the estimated New Moon t of a lunation, by
@@ -586,7 +600,7 @@ double EclipseAscendant(double t, double latitude, double longitude)
     const double eps = TrueObliquity(t);
     const double phi = std::atan(SinDeg(latitude) / CosDeg(latitude)) * RadToDeg;
     const double x = -SinDeg(theta) * CosDeg(eps) - (SinDeg(phi) * SinDeg(eps)) / CosDeg(phi);
-    return ModReal(360, ArcTanXY(CosDeg(theta), x) * RadToDeg);
+    return ModReal(360, ArcTanXYDeg(CosDeg(theta), x));
 }
 
 double EclipseCoverage(double sunRadius, double separation)
@@ -598,28 +612,14 @@ double EclipseCoverage(double sunRadius, double separation)
     return static_cast<double>(2.0 * (rs * rs * theta - g * d / 2.0) / (PiExt * rs * rs) * 100.0L);
 }
 
-bool EclipseShortcuts = true;
-
 bool SolarEclipseTestInFull(double t, double latitude, double longitude)
 {
-    const bool shortcuts = EclipseShortcuts;
-    EclipseShortcuts = false;
-    const bool passed = SolarEclipseTest(t, latitude, longitude);
-    EclipseShortcuts = shortcuts;
-    return passed;
+    return EclipseTestAt(t, latitude, longitude, false);
 }
 
 bool SolarEclipseTest(double t, double latitude, double longitude)
 {
-    const bool fine = EclipseMinCoverage >= 95;
-    switch (EclipseSearchMode) {
-    case 0:
-        return LocalEclipseTest(t, latitude, longitude, fine ? 18 : 9);
-    case 1:
-        return GlobalEclipseTest(t, fine ? 120 : 60, fine ? 140 : 70);
-    default:
-        return false;
-    }
+    return EclipseTestAt(t, latitude, longitude, EclipseShortcuts);
 }
 
 void FindSolarEclipses(double& prevMoonLon, double& nextMoonLon, double& prevT, double T,

@@ -41,13 +41,11 @@ inline constexpr double EclipseSunLatitudeBound = 0.01;
 inline constexpr double EclipseSunDistanceFloor = 0.95;
 
 // ---- The searches without their shortcuts ---------------------------------
-// True (the default): SolarEclipseTest uses its bounds and FindSolarEclipses
-// returns at once for a chart time without a lunation count. False: both do
-// all the work their results are defined by, for tests and tools that show
-// the results equal. Module-wide, under the engine lock.
-extern bool EclipseShortcuts;
+// The switch EclipseShortcuts (foundation/EngineSettings.h) turns the bounds
+// of SolarEclipseTest and the early return of FindSolarEclipses off, for
+// tests and tools that show the results equal.
 
-// SolarEclipseTest with EclipseShortcuts false.
+// SolarEclipseTest without its bounds, whatever EclipseShortcuts says.
 bool SolarEclipseTestInFull(double t, double latitude, double longitude);
 
 // The solar eclipses around chart time T: searches EclipseSearchWindow

@@ -11,8 +11,6 @@
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-
 // Safety bound on the regula falsi steps, after which the estimate is taken
 // as the root. The loop ends on its own: its ends keep opposite signs, so the
 // estimate never leaves the piece. It is slow only beside a triple root

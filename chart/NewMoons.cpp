@@ -156,8 +156,6 @@ double RefineConjunction(double t)
     return t;
 }
 
-bool NewMoonShortcuts = true;
-
 bool WithinRefinementReach(double T)
 {
     static const double first = CalendarToT(-1500, 1, 1, 0.0);

@@ -58,10 +58,9 @@ double PrenatalNewMoon(double& time, double T);
 // below half the bound), in centuries.
 inline constexpr double RefinementReach = OneDayInCenturies;
 
-// True (the default): PrenatalNewMoon refines only the lunations its choice
-// depends on. False: it refines all four, for tests and tools that show the
-// results equal. Module-wide, under the engine lock.
-extern bool NewMoonShortcuts;
+// The switch NewMoonShortcuts (foundation/EngineSettings.h) off makes
+// PrenatalNewMoon refine all four, for tests and tools that show the results
+// equal.
 
 // The chart times from which PrenatalNewMoon uses RefinementReach: the
 // years -1500 to 3500.

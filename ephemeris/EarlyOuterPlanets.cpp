@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr double Pi = 3.141592653589793;
-
 // c0 + c1 T + c2 T^2 + c3 T^3.
 struct TCubic {
     double c0, c1, c2, c3;

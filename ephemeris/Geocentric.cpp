@@ -34,8 +34,8 @@ void PlanetRates(double T, int32_t code, double& dL, double& dB, double& dR)
     dR = 0.0;
 
     double c1 = 0.0, s1 = 0.0;  // cos M, sin M
-    auto anomaly = [&](double m0, double m1) {
-        const double M = SeriesArgument(m0, m1, T);
+    auto anomaly = [&](const TMeanAnomaly& m) {
+        const double M = SeriesArgument(m, T);
         MeanAnomalyCosSin(M, c1, s1);
     };
     // cos kM, sin kM from cos M, sin M by the angle-addition recurrence.
@@ -48,7 +48,7 @@ void PlanetRates(double T, int32_t code, double& dL, double& dB, double& dR)
 
     switch (code) {
     case GeoCodeMercury:
-        anomaly(0.4855407, 415.2014314);
+        anomaly(MercuryMeanAnomaly);
         multiples(4);
         dL = 714.00 + 292.66 * c1 + 71.96 * c2 + 18.16 * c3 + 4.61 * c4 + 3.81 * s2 + 2.43 * s3 +
              1.08 * s4;
@@ -57,44 +57,44 @@ void PlanetRates(double T, int32_t code, double& dL, double& dB, double& dR)
              5.56 * s3 - 1.72 * s4;
         break;
     case GeoCodeVenus:
-        anomaly(0.1400197, 162.5494552);
+        anomaly(VenusMeanAnomaly);
         dL = 280.00 + 3.79 * c1;
         dR = 1.37 * s1;
         dB = 9.54 * c1 - 13.57 * s1;
         break;
     case GeoCodeMars:
-        anomaly(0.0538553, 53.1662736);
+        anomaly(MarsMeanAnomaly);
         multiples(2);
         dL = 91.50 + 17.07 * c1 + 2.03 * c2;
         dR = 12.98 * s1 + 1.21 * c2;
         dB = 0.83 * c1 + 2.80 * s1;
         break;
     case GeoCodeJupiter:
-        anomaly(0.0565314, 8.4302963);
+        anomaly(JupiterMeanAnomaly);
         dL = 14.50 + 1.41 * c1;
         dR = 3.66 * s1;
         dB = 0.33 * s1;
         break;
     case GeoCodeSaturn:
-        anomaly(0.8829867, 3.3947688);
+        anomaly(SaturnMeanAnomaly);
         dL = 5.84 + 0.65 * c1;
         dR = 3.09 * s1;
         dB = 0.24 * c1;
         break;
     case GeoCodeUranus:
-        anomaly(0.3967117, 1.1902849);
+        anomaly(UranusMeanAnomaly);
         dL = 2.05 + 0.19 * c1;
         dR = 1.86 * s1;
         dB = -0.03 * s1;
         break;
     case GeoCodeNeptune:
-        anomaly(0.7214906, 0.6068526);
+        anomaly(NeptuneMeanAnomaly);
         dL = 1.04 + 0.02 * c1;
         dR = 0.27 * s1;
         dB = 0.03 * s1;
         break;
     case GeoCodePluto:
-        anomaly(0.0385795, 0.4026667);
+        anomaly(PlutoMeanAnomaly);
         multiples(3);
         dL = 0.69 + 0.34 * c1 + 0.12 * c2 + 0.05 * c3;
         dR = 6.66 * s1 + 1.64 * s2;
@@ -114,7 +114,7 @@ struct TSunVector {
 void ComputeSunVector(double T, double SL, double SB, double SR, TSunVector& v)
 {
     // The Sun's rates from the Earth's mean anomaly.
-    const double M3 = SeriesArgument(0.9931266, 99.9973604, T);
+    const double M3 = SeriesArgument(EarthMeanAnomaly, T);
     double cM3, sM3;
     MeanAnomalyCosSin(M3, cM3, sM3);
     const double dLS = 172.00 + 5.75 * sM3;

@@ -33,9 +33,9 @@ void JupiterCombinationTerms(TSeriesState& state)
 void JupiterSeriesSums(TSeriesState& state)
 {
     const double T = state.T;
-    state.M5 = SeriesArgument(0.0565314, 8.4302963, T);
-    state.M6 = SeriesArgument(0.8829867, 3.3947688, T);
-    state.M7 = SeriesArgument(0.3969537, 1.1902586, T);
+    state.M5 = SeriesArgument(JupiterMeanAnomaly, T);
+    state.M6 = SeriesArgument(SaturnMeanAnomaly, T);
+    state.M7 = SeriesArgument(UranusMeanAnomalyOfJupiterAndSaturn, T);
 
     FillBodyTable(state, state.M5, -1, 5);
 

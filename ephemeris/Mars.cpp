@@ -34,7 +34,7 @@ void MarsSeriesSums(TSeriesState& state)
     const double T = state.T;
     state.M2 = SeriesArgument(0.1382208, 162.5482542, T);
     state.M3 = SeriesArgument(0.9926208, 99.9970236, T);
-    state.M4 = SeriesArgument(0.0538553, 53.1662736, T);
+    state.M4 = SeriesArgument(MarsMeanAnomaly, T);
     state.M5 = SeriesArgument(0.0548944, 8.4290611, T);
     state.M6 = SeriesArgument(0.8811167, 3.393525, T);
 

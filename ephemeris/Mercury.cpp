@@ -34,7 +34,7 @@ void MercurySaturnTerms(TSeriesState& state)
 void MercurySeriesSums(TSeriesState& state)
 {
     const double T = state.T;
-    state.M1 = SeriesArgument(0.4855407, 415.2014314, T);
+    state.M1 = SeriesArgument(MercuryMeanAnomaly, T);
     state.M2 = SeriesArgument(0.1394222, 162.5490444, T);
     state.M3 = SeriesArgument(0.9937861, 99.9978139, T);
     state.M5 = SeriesArgument(0.0558417, 8.4298417, T);

@@ -122,6 +122,12 @@ inline void TermProduct(const TLunarState& state, int32_t p, int32_t q, int32_t 
     MultiplyByRow(state, 3, s, X, Y);
 }
 
+// The bodies of AddLunarSolarTerm and AddLunarLatitudeTerm, which the term
+// loops below call. The loops do not call the two routines themselves: the
+// engine is built position-independent for the module, where a call of an
+// exported routine is not inlined, and MoonEphemeris took 7 % longer so.
+// tests/ephemeris/MoonTest.cpp checks that the routines, term by term, give
+// the loops' sums bit for bit.
 inline void AddSolarTerm(TLunarState& state, const TLunarTerm& term)
 {
     double X, Y;

@@ -29,7 +29,7 @@ void NeptunePosition(double T, double& L, double& B, double& R)
     s.M5 = SeriesArgument(0.0563867, 8.4298907, T);
     s.M6 = SeriesArgument(0.8825086, 3.3957748, T);
     s.M7 = SeriesArgument(0.3965358, 1.1902851, T);
-    s.M8 = SeriesArgument(0.7214906, 0.6068526, T);
+    s.M8 = SeriesArgument(NeptuneMeanAnomaly, T);
     FillBodyTable(s, s.M8, 0, 6);
 
     NeptuneJupiterTerms(s);

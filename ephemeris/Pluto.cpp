@@ -89,9 +89,9 @@ void PrecessEclipticFromB1950(double& L, double& B, double T)
 void PlutoPositionB1950(double T, double& L, double& B, double& R)
 {
     TSeriesState s(T);
-    s.M5 = SeriesArgument(0.0565314, 8.4302963, T);
-    s.M6 = SeriesArgument(0.8829867, 3.3947688, T);
-    s.M9 = SeriesArgument(0.0385795, 0.4026667, T);
+    s.M5 = SeriesArgument(JupiterMeanAnomaly, T);
+    s.M6 = SeriesArgument(SaturnMeanAnomaly, T);
+    s.M9 = SeriesArgument(PlutoMeanAnomaly, T);
     FillBodyTable(s, s.M9, 0, 6);
 
     PlutoJupiterTerms(s);

@@ -50,9 +50,9 @@ void SaturnCombinationTerms(TSeriesState& s)
 void SaturnPosition(double T, double& L, double& B, double& R)
 {
     TSeriesState s(T);
-    s.M5 = SeriesArgument(0.0565314, 8.4302963, T);
-    s.M6 = SeriesArgument(0.8829867, 3.3947688, T);
-    s.M7 = SeriesArgument(0.3969537, 1.1902586, T);
+    s.M5 = SeriesArgument(JupiterMeanAnomaly, T);
+    s.M6 = SeriesArgument(SaturnMeanAnomaly, T);
+    s.M7 = SeriesArgument(UranusMeanAnomalyOfJupiterAndSaturn, T);
     s.M8 = SeriesArgument(0.7208473, 0.6068623, T);
     FillBodyTable(s, s.M6, 0, 11);
 

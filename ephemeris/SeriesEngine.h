@@ -14,8 +14,7 @@
 #include <cstdint>
 #include <span>
 
-// 2 pi as the series use it (ten digits), for arguments, long-period terms and longitudes.
-inline constexpr double SeriesTwoPi = 6.283185307;
+#include "foundation/Angles.h"  // SeriesTwoPi, for arguments, long-period terms and longitudes
 
 // Arcseconds in one revolution.
 inline constexpr double ArcsecPerRevolution = 1296000.0;
@@ -101,6 +100,34 @@ inline double SeriesArgument(double m0, double m1, double T)
 {
     return SeriesTwoPi * RevolutionFrac(m0 + m1 * T);
 }
+
+// A mean anomaly as the series take it: M0 revolutions at J2000.0, M1 revolutions per Julian
+// century.
+struct TMeanAnomaly {
+    double M0, M1;
+};
+
+inline double SeriesArgument(const TMeanAnomaly& m, double T)
+{
+    return SeriesArgument(m.M0, m.M1, T);
+}
+
+// The mean anomalies of the planets and the Earth as each one's own series gives it. The same
+// table serves every series that takes a planet's anomaly with these digits (the series of
+// Jupiter, Saturn and Pluto take those of Jupiter and Saturn) and the rates of the
+// heliocentric motion (ephemeris/Geocentric.cpp). Another series that gives a perturber with
+// digits of its own keeps them where it is written.
+inline constexpr TMeanAnomaly MercuryMeanAnomaly{0.4855407, 415.2014314};
+inline constexpr TMeanAnomaly VenusMeanAnomaly{0.1400197, 162.5494552};
+inline constexpr TMeanAnomaly EarthMeanAnomaly{0.9931266, 99.9973604};
+inline constexpr TMeanAnomaly MarsMeanAnomaly{0.0538553, 53.1662736};
+inline constexpr TMeanAnomaly JupiterMeanAnomaly{0.0565314, 8.4302963};
+inline constexpr TMeanAnomaly SaturnMeanAnomaly{0.8829867, 3.3947688};
+inline constexpr TMeanAnomaly UranusMeanAnomaly{0.3967117, 1.1902849};
+inline constexpr TMeanAnomaly NeptuneMeanAnomaly{0.7214906, 0.6068526};
+inline constexpr TMeanAnomaly PlutoMeanAnomaly{0.0385795, 0.4026667};
+// Uranus as the series of Jupiter and Saturn both give it.
+inline constexpr TMeanAnomaly UranusMeanAnomalyOfJupiterAndSaturn{0.3969537, 1.1902586};
 
 // Adds one term to DL, DR, DB of the state. IT = 0: U, V := cos, sin of I1 Mb + I Mp from the
 // tables; IT > 0: U, V := U T, V T (the argument of the term before, one more power of T).

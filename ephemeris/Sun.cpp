@@ -50,7 +50,7 @@ void SunSeriesSums(TSeriesState& state)
 {
     const double T = state.T;
     state.M2 = SeriesArgument(0.1387306, 162.5485917, T);
-    state.M3 = SeriesArgument(0.9931266, 99.9973604, T);
+    state.M3 = SeriesArgument(EarthMeanAnomaly, T);
     state.M4 = SeriesArgument(0.0543250, 53.1666028, T);
     state.M5 = SeriesArgument(0.0551750, 8.4293972, T);
     state.M6 = SeriesArgument(0.8816500, 3.3938722, T);

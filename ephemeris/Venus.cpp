@@ -39,7 +39,7 @@ void VenusSeriesSums(TSeriesState& state)
 {
     const double T = state.T;
     state.M1 = SeriesArgument(0.4861431, 415.2018375, T);
-    state.M2 = SeriesArgument(0.1400197, 162.5494552, T);
+    state.M2 = SeriesArgument(VenusMeanAnomaly, T);
     state.M3 = SeriesArgument(0.9944153, 99.9982208, T);
     state.M4 = SeriesArgument(0.0556297, 53.1674631, T);
     state.M5 = SeriesArgument(0.0567028, 8.4305083, T);

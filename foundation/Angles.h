@@ -4,11 +4,16 @@
 
 #include <cstdint>
 
+// The one spelling of each: pi and its parts in double and extended
+// precision, and 2 pi as the nutation and planetary series write it (ten
+// digits; the lunar series writes its own, ephemeris/Moon.h).
 inline constexpr double DegToRad = 0.017453292519943295;  // pi/180
 inline constexpr double RadToDeg = 57.29577951308232;     // 180/pi
 inline constexpr double HalfPi = 1.5707963267948966;      // pi/2
+inline constexpr double Pi = 3.141592653589793;
 inline constexpr long double PiExt = 3.141592653589793238462643383279503L;
 inline constexpr long double TwoPiExt = 6.283185307179586476925286766559006L;
+inline constexpr double SeriesTwoPi = 6.283185307;
 
 // Sine of x degrees (computed in extended precision).
 double SinDeg(double x);

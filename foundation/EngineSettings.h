@@ -1,14 +1,55 @@
 #pragma once
-// Engine settings and shared constants of the chart engine, with the type of
-// the one setting that is a formula.
+// The engine's state, all of it, and the rules it is kept by; with the type
+// of the one setting that is a formula and the engine's shared constants.
 //
-// The settings are module-wide variables with their defaults; they exist from
-// load time on (no start-up code). They are read and written only while the
-// engine lock (ChartBusy, chart/ChartDriver.h) is held. The constants are
-// never written. They live on the lowest floor because every floor reads
-// some of them: the text helpers (TwelveHourClock), the calendar (DeltaTMode,
-// DateOrder), the frames (SiderealColumn), the body drivers
-// (ApparentPositionMode) and the chart engine the rest.
+// The engine lock is ChartBusy (chart/ChartDriver.h, taken through
+// TChartBusyLock). The state, and who writes and reads each piece:
+//
+//   piece                          written                  read
+//   -----------------------------  -----------------------  -----------------
+//   the settings below (Settings), by the calculator's       under the lock
+//   except the two of the text     click, under the lock:
+//                                  HouseSystem and
+//                                  TopocentricMode before
+//                                  each chart, HouseSystem
+//                                  by the polar question
+//   DateOrder, TwelveHourClock     never after load time    outside the lock
+//                                  (their defaults; only    too: the report's
+//                                  tests change them, with  moment text and
+//                                  no chart running)        the form's clock
+//   EclipseSearchWindow            by FindSolarEclipses,    under the lock
+//                                  under the lock
+//   EclipseShortcuts,              never in the product;    under the lock
+//   NewMoonShortcuts (Switches)    tests set them only
+//                                  through
+//                                  TEngineSettingsGuard
+//   the Sun's values of the last   by SunEphemeris, under   by PlanetEphemeris,
+//   SunEphemeris call              the lock                 under the lock
+//   (ephemeris/BodyDrivers.h)
+//   the lunation memory of the     by the New Moon and      under the lock
+//   searches                       eclipse searches, under
+//   (chart/LunationMemory.h)       the lock
+//   the polar chooser and the      at start-up or where no  under the lock
+//   form notifier                  chart is computed
+//   (chart/PolarQuestion.h)
+//   the pair table MetricsTable    by LoadMetrics at the    under the lock
+//   (chart/Metrics.h)              module's start and
+//                                  FreeMetrics at its end
+//   the one-entry memos of pure    by their own thread      by their own
+//   computations (per thread;      only                     thread, no lock
+//   foundation/LastValueMemo.h
+//   lists them)
+//
+// So what a thread reads outside the lock (the two text settings) is never
+// written while threads run; the tests of the web side show it
+// (tests/web/SettingsContractTest.cpp) and CTest's settings_writes finds
+// every write of them, and of the switches, in the sources
+// (cmake/CheckSettingsWrites.cmake). The settings exist from load time on,
+// with the defaults below (no start-up code). They live on the lowest floor
+// because every floor reads some of them: the text helpers (TwelveHourClock),
+// the calendar (DeltaTMode, DateOrder), the frames (SiderealColumn), the body
+// drivers (ApparentPositionMode) and the chart engine the rest. The
+// constants at the end are never written.
 
 #include <array>
 #include <cstdint>
@@ -98,10 +139,22 @@ inline TPointFormula PictureFormula{5, {0, 250, 1, 251, 2}};
 // at each call (5000 for mode 0, 200 for mode 1, unchanged otherwise).
 inline int32_t EclipseSearchWindow = 35;
 
+// ---- Switches of the searches ---------------------------------------------
+
+// True (the default): SolarEclipseTest uses its bounds and FindSolarEclipses
+// returns at once for a chart time without a lunation count. False: both do
+// all the work their results are defined by (chart/Eclipses.h).
+inline bool EclipseShortcuts = true;
+
+// True (the default): PrenatalNewMoon refines only the lunations its choice
+// depends on. False: it refines all four (chart/NewMoons.h).
+inline bool NewMoonShortcuts = true;
+
 // ---- The whole set at once ---------------------------------------------------
 
 // Every setting above and the eclipse search's working window, as they stand
-// when the set is made; Apply writes them all back. Take and apply a set
+// when the set is made; Apply writes them all back. The switches are not in
+// the set: the product never writes them, and the tests' guard keeps them. Take and apply a set
 // under the engine lock, or where no chart is computed.
 struct TEngineSettingsSet {
     uint8_t HouseSystem = ::HouseSystem;
@@ -145,16 +198,6 @@ struct TEngineSettingsSet {
         ::EclipseSearchWindow = EclipseSearchWindow;
     }
 };
-
-// ---- Everything else the engine keeps --------------------------------------
-// Under the engine lock, like the settings: the Sun's values of the last
-// SunEphemeris call, for PlanetEphemeris (ephemeris/BodyDrivers.h); the
-// lunation memory of the New Moon and eclipse searches, for the other pass of
-// a chart (chart/LunationMemory.h); the polar chooser and the form notifier,
-// installed while no chart is computed (chart/Houses.h).
-// Per thread, without a lock: the one-entry memos of pure computations of
-// the time, the Sun's position and the lunation times
-// (foundation/LastValueMemo.h lists them).
 
 // ---- Shared constants -----------------------------------------------------
 

@@ -10,14 +10,13 @@
 
 namespace {
 
-constexpr double TwoPiSeries = 6.283185307;  // 2 pi of the nutation series
 constexpr double ArcsecPerRadian = 206264.8062;
 
 // 2 pi times the fractional part of a + b T, the fraction taken toward zero.
 double Argument(double a, double b, double T)
 {
     const double v = a + b * T;
-    return TwoPiSeries * (v - std::trunc(v));
+    return SeriesTwoPi * (v - std::trunc(v));
 }
 
 // The body drivers of one moment call the routines below again and again with

@@ -8,6 +8,7 @@ packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev
 if [ "${1:-}" != --server ]; then
   packages+=(curl
              clang libclang-rt-14-dev          # fuzzing
+             clang-format                      # the format check of CI
              chromium fonts-liberation)        # browser tests
 fi
 SUDO=""; [ "$(id -u)" -eq 0 ] || SUDO="sudo"

@@ -168,10 +168,7 @@ TformMain::TformMain(TObject* owner)
                 &IWLabel2,    &IWLabel1};
 }
 
-TformMain::~TformMain()
-{
-    delete ChartRecord;
-}
+TformMain::~TformMain() = default;
 
 std::size_t TformMain::MemoryUsed() const
 {
@@ -183,7 +180,7 @@ void TformMain::IWAppFormCreate(TObject* Sender)
 {
     (void)Sender;
     InitFormData();
-    ChartRecord = new TChartRecord();
+    ChartRecord = std::make_unique<TChartRecord>();
 }
 
 void TformMain::InitFormData()
@@ -211,8 +208,7 @@ void TformMain::InitFormData(const TLocalDateTime& now)
 void TformMain::IWAppFormDestroy(TObject* Sender)
 {
     (void)Sender;
-    delete ChartRecord;
-    ChartRecord = nullptr;
+    ChartRecord.reset();
 }
 
 void ReadCalculatorInputs(const TformMain& form, TMomentPlace& moment, TLevelQuery& query)

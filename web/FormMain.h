@@ -4,6 +4,7 @@
 // owns its controls and exactly one chart record.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "foundation/MomentPlace.h"
@@ -76,8 +77,8 @@ public:
     TIWLabel IWLabel1;
 
     // The form's own chart record: created by the create event, freed by
-    // the destroy event; nullptr outside that span.
-    TChartRecord* ChartRecord = nullptr;
+    // the destroy event (or with the form); empty outside that span.
+    std::unique_ptr<TChartRecord> ChartRecord;
 
     // Create event: InitFormData, then the chart record.
     void IWAppFormCreate(TObject* Sender);

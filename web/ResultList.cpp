@@ -26,8 +26,7 @@ void TCorvDoubleAndStringList::Add(std::string Text, int32_t Tag1, double Key, i
     item->Tag1 = Tag1;
     item->Tag2 = Tag2;
     item->Data = std::move(Data);
-    FList.push_back(item.get());
-    item.release();
+    FList.push_back(std::move(item));
 }
 
 int32_t TCorvDoubleAndStringList::Count() const
@@ -49,20 +48,17 @@ const TDoubleAndString& TCorvDoubleAndStringList::Items(int32_t Index) const
 
 void TCorvDoubleAndStringList::Clear()
 {
-    for (std::size_t i = 0; i < FList.size(); ++i) {
-        delete FList[i];
-        FList[i] = nullptr;
-    }
+    for (std::unique_ptr<TDoubleAndString>& item : FList) item.reset();
     FList.clear();
 }
 
 namespace {
 
-// An item reference with its key beside it, so that sorting reads the keys
+// An item's position with its key beside it, so that sorting reads the keys
 // from one contiguous block.
 struct TKeyedItem {
     double Key;
-    TDoubleAndString* Item;
+    std::size_t Position;
 };
 
 bool KeyBelow(const TKeyedItem& a, const TKeyedItem& b)
@@ -92,17 +88,19 @@ void TCorvDoubleAndStringList::Sort(uint8_t Direction, TProgressIndicator* Progr
     //    places, and the numbers get one bubble pass for each of their own.
     //  - Descending, an unordered comparison never exchanges: such an item is
     //    a fixed wall, and each run of numbers between walls sorts on its own.
+    // from[i]: the position whose item goes to position i.
+    std::vector<std::size_t> from(n);
     std::vector<TKeyedItem> keyed;
     keyed.reserve(n);
     if (Direction == 255) {
-        for (TDoubleAndString* item : FList)
-            if (!std::isnan(item->Key)) keyed.push_back({item->Key, item});
+        for (std::size_t i = 0; i < n; ++i)
+            if (!std::isnan(FList[i]->Key)) keyed.push_back({FList[i]->Key, i});
         std::stable_sort(keyed.begin(), keyed.end(), KeyBelow);
         std::size_t next = 0;
-        for (TDoubleAndString*& slot : FList)
-            if (!std::isnan(slot->Key)) slot = keyed[next++].Item;
+        for (std::size_t i = 0; i < n; ++i)
+            from[i] = std::isnan(FList[i]->Key) ? i : keyed[next++].Position;
     } else {
-        for (TDoubleAndString* item : FList) keyed.push_back({item->Key, item});
+        for (std::size_t i = 0; i < n; ++i) keyed.push_back({FList[i]->Key, i});
         std::size_t runStart = 0;
         for (std::size_t i = 0; i <= n; ++i) {
             if (i == n || std::isnan(keyed[i].Key)) {
@@ -111,8 +109,11 @@ void TCorvDoubleAndStringList::Sort(uint8_t Direction, TProgressIndicator* Progr
                 runStart = i + 1;
             }
         }
-        for (std::size_t i = 0; i < n; ++i) FList[i] = keyed[i].Item;
+        for (std::size_t i = 0; i < n; ++i) from[i] = keyed[i].Position;
     }
+    std::vector<std::unique_ptr<TDoubleAndString>> sorted(n);
+    for (std::size_t i = 0; i < n; ++i) sorted[i] = std::move(FList[from[i]]);
+    FList = std::move(sorted);
 
     if (Progress != nullptr) {
         const double lastPass = static_cast<double>(n - 1);

@@ -76,6 +76,6 @@ public:
     void Sort(uint8_t Direction, TProgressIndicator* Progress = nullptr);
 
 private:
-    // The inner list of item references; the list owns the items.
-    std::vector<TDoubleAndString*> FList;
+    // The inner list of the items, which it owns.
+    std::vector<std::unique_ptr<TDoubleAndString>> FList;
 };

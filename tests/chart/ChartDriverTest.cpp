@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <thread>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "foundation/Calendar.h"
 #include "foundation/TextUtils.h"
 #include "tests/chart/ChartTestSupport.h"
+#include "tests/support/AngleChecks.h"
 
 namespace {
 
@@ -43,6 +46,36 @@ TEST_F(ChartDriverTest, SpeedModeZeroLeavesTheLaterMomentEmpty)
     for (int i = 0; i <= 9; ++i) EXPECT_TRUE(Known(r.Phase[i])) << i;
 }
 
+TEST_F(ChartDriverTest, TimeStepSubtractsTheZoneInDoublePrecision)
+{
+    // Moments at which the driver's step and ChartUT, which subtracts the
+    // zone in extended precision, differ in the last bit of T, and two at
+    // which they agree: the chart's T is the driver's.
+    struct TCase {
+        int32_t Year, Month, Day;
+        double LocalTime, Zone;  // H.MMSS
+        double DriverT, ChartUT;
+    };
+    const TCase cases[] = {
+        {1907, 10, 2, 6.33, 4.27, 0x1.3d6dc4e75dd5dp-4, 0x1.3d6dc4e75dd5ep-4},
+        {2021, 6, 3, 8.20, -10.19, 0x1.36d6ed697495bp+0, 0x1.36d6ed697495cp+0},
+        {2040, 9, 18, 2.35, 10.19, 0x1.68393b323124dp+0, 0x1.68393b323124cp+0},
+        {2025, 12, 20, 5.58, 10.19, 0x1.427980e242297p+0, 0x1.427980e242296p+0},
+        {2045, 11, 15, 16.43, -10.19, 0x1.75703fff975f7p+0, 0x1.75703fff975f8p+0},
+        {2026, 12, 19, 9.30, 1.00, 0x1.450794cf82966p+0, 0x1.450794cf82966p+0},
+        {2006, 10, 1, 9.00, -5.00, 0x1.11470b66180cbp+0, 0x1.11470b66180cbp+0},
+    };
+    for (const TCase& c : cases) {
+        TChartRecord r = MakeRecord(c.Year, c.Month, c.Day, c.LocalTime, c.Zone, {});
+        ComputeChart(r, 0, 0);
+        EXPECT_EQ(std::bit_cast<uint64_t>(r.T), std::bit_cast<uint64_t>(c.DriverT))
+            << c.Year << "-" << c.Month << "-" << c.Day << " " << c.LocalTime << " zone " << c.Zone
+            << ": " << r.T;
+        EXPECT_EQ(std::bit_cast<uint64_t>(ChartUT(r.Moment)), std::bit_cast<uint64_t>(c.ChartUT))
+            << c.Year << "-" << c.Month << "-" << c.Day << " " << c.LocalTime << " zone " << c.Zone;
+    }
+}
+
 TEST_F(ChartDriverTest, SpeedModeOneKeepsTheFirstPassAndDerivesSpeeds)
 {
     TChartRecord r = MakeRecord(2026, 12, 19, 9.30, 5.0, CalculatorPoints());
@@ -60,11 +93,22 @@ TEST_F(ChartDriverTest, SpeedModeOneKeepsTheFirstPassAndDerivesSpeeds)
         EXPECT_EQ(r.NodeLongitudeNext[i], later.NodeLongitude[i]) << PointNames[i];
         EXPECT_EQ(r.DeclLongitudeNext[i], later.DeclLongitude[i]) << PointNames[i];
     }
-    for (int i = 0; i < BodyCount; ++i) {
-        EXPECT_EQ(r.PhaseNext[i], later.Phase[i]);
-        EXPECT_EQ(r.Speed[i],
-                  SignedArc(r.Longitude[i], later.Longitude[i]) * OneDayInCenturies / SpeedStep);
-    }
+    for (int i = 0; i < BodyCount; ++i) EXPECT_EQ(r.PhaseNext[i], later.Phase[i]) << PointNames[i];
+
+    // The daily speeds: each body's motion in degrees per day, as the
+    // longitudes of two single passes an hour before and after the moment
+    // show it (the Moon's speed changes by well under 0.001 degrees a day
+    // between the 40 seconds of the driver and those two hours).
+    auto longitudesAt = [&](double t) {
+        TChartRecord at = MakeRecord(2026, 12, 19, 9.30, 5.0, CalculatorPoints());
+        at.T = t;
+        ComputeChart(at, 2, 0);
+        return at.Longitude;
+    };
+    const double hour = OneDayInCenturies / 24.0;
+    const TPointArray before = longitudesAt(T - hour), after = longitudesAt(T + hour);
+    for (int i = 0; i < BodyCount; ++i)
+        EXPECT_NEAR(r.Speed[i], AngleDiff(after[i], before[i]) * 12.0, 1e-3) << PointNames[i];
     EXPECT_GT(r.Speed[cpSun], 0.95);
     EXPECT_LT(r.Speed[cpSun], 1.05);
     EXPECT_GT(r.Speed[cpMoon], 11.0);

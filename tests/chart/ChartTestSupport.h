@@ -26,6 +26,8 @@ protected:
         settings_.reset();
         lock_.reset();
     }
+    // The test's guard of the settings, which also sets the switches.
+    const TEngineSettingsGuard& Settings() const { return *settings_; }
 
 private:
     std::optional<TChartBusyLock> lock_;

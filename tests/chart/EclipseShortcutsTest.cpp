@@ -39,8 +39,8 @@ int64_t EnvCount(const char* name, int64_t fallback)
     return n > 0 ? n : fallback;
 }
 
-// Engine lock and settings as EngineTest keeps them, the shortcuts back on
-// and the search's memory emptied around each test.
+// Engine lock, settings and switches as EngineTest keeps them, and the
+// search's memory emptied around each test.
 class EclipseShortcutsTest : public EngineTest {
 protected:
     void SetUp() override
@@ -50,8 +50,6 @@ protected:
     }
     void TearDown() override
     {
-        EclipseShortcuts = true;
-        NewMoonShortcuts = true;
         ForgetEclipseSearches();
         EngineTest::TearDown();
     }
@@ -184,7 +182,7 @@ TEST_F(EclipseShortcutsTest, PrenatalNewMoonEqualsTheFullChoiceBitForBit)
             ApparentPositionMode = apparent;
             auto compare = [&](double T) {
                 auto choose = [&](bool shortcuts) {
-                    NewMoonShortcuts = shortcuts;
+                    Settings().UseShortcuts(shortcuts);
                     ForgetEclipseSearches();
                     double time = NotComputed;
                     const double lon = PrenatalNewMoon(time, T);
@@ -242,8 +240,7 @@ TEST_F(EclipseShortcutsTest, ChartsEqualTheFullSearchBitForBit)
                     Apply(s);
                     HouseSystem = 0;
                     TopocentricMode = place.Mode;
-                    EclipseShortcuts = shortcuts;
-                    NewMoonShortcuts = shortcuts;
+                    Settings().UseShortcuts(shortcuts);
                     TChartRecord r = MakeRecord(year, month, day, time, 2.0, CalculatorPoints(),
                                                 place.Latitude, place.Longitude);
                     r.PointOn[16] = 1;
@@ -296,7 +293,7 @@ TEST_F(EclipseShortcutsTest, TimesWithoutALunationCountFindWhatTheFullSearchFind
                 continue;  // every 8th of the sweep at the place
             const double T = times[n];
             auto search = [&](bool shortcuts) {
-                EclipseShortcuts = shortcuts;
+                Settings().UseShortcuts(shortcuts);
                 EclipseSearchWindow = 35;
                 double r[4] = {NotComputed, NotComputed, NotComputed, NotComputed};
                 FindSolarEclipses(r[0], r[1], r[2], T, c.Latitude, c.Longitude, r[3]);
@@ -324,7 +321,7 @@ TEST_F(EclipseShortcutsTest, ChartsOfAbsurdTimesEqualTheFullSearch)
         auto chart = [&](bool shortcuts) {
             HouseSystem = 0;
             TopocentricMode = 0;
-            EclipseShortcuts = shortcuts;
+            Settings().UseShortcuts(shortcuts);
             TChartRecord r = MakeRecord(2006, 1, 1, time, 0.0, CalculatorPoints());
             ComputeChart(r, 0, 1);
             return r;

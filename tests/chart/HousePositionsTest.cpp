@@ -10,17 +10,9 @@
 #include "chart/Houses.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
+#include "tests/support/AngleChecks.h"
 
 namespace {
-
-// Difference of two angles modulo 360, -180..180.
-double AngleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180.0) d -= 360.0;
-    if (d < -180.0) d += 360.0;
-    return d;
-}
 
 // First house position of a body, reduced to 0..360.
 double Position(double RAMC, double RA, double delta, double phi)

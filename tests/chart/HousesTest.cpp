@@ -16,18 +16,10 @@
 #include "foundation/EngineSettings.h"
 #include "foundation/Frames.h"
 #include "foundation/TextUtils.h"
+#include "tests/support/AngleChecks.h"
 #include "tests/support/EngineSettingsGuard.h"
 
 namespace {
-
-// Difference of two angles modulo 360, -180..180.
-double AngleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180.0) d -= 360.0;
-    if (d < -180.0) d += 360.0;
-    return d;
-}
 
 std::string CuspText(const TCuspArray& c)
 {

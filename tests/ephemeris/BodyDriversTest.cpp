@@ -15,18 +15,10 @@
 #include "foundation/Calendar.h"
 #include "foundation/EngineSettings.h"
 #include "foundation/MomentPlace.h"
+#include "tests/support/AngleChecks.h"
 #include "tests/support/EngineSettingsGuard.h"
 
 namespace {
-
-// Difference a - b of two angles in degrees, reduced to -180..180.
-double AngleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180.0) d -= 360.0;
-    if (d < -180.0) d += 360.0;
-    return d;
-}
 
 struct TSun {
     double helioLat, lon, lat, dist, ra, dec;

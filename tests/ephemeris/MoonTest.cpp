@@ -8,17 +8,9 @@
 
 #include "ephemeris/Moon.h"
 #include "ephemeris/MoonTerms.h"
+#include "tests/support/AngleChecks.h"
 
 namespace {
-
-// Difference a - b of two angles in degrees, reduced to -180..180.
-double AngleDiff(double a, double b)
-{
-    double d = std::fmod(a - b, 360.0);
-    if (d > 180.0) d -= 360.0;
-    if (d < -180.0) d += 360.0;
-    return d;
-}
 
 struct TMultiples {
     int p, q, r, s;
@@ -288,4 +280,33 @@ TEST(MoonTest, LatitudeSumAndSineOfRevolutions)
     EXPECT_NEAR(SineOfRevolutions(-0.25), -1.0, 1e-15);
     EXPECT_NEAR(SineOfRevolutions(2.75), -1.0, 1e-15);
     EXPECT_EQ(SineOfRevolutions(-3.0), 0.0);
+}
+
+TEST(MoonTest, TermRoutinesGiveTheSumsOfTheSeries)
+{
+    // The solar and latitude terms added one by one with AddLunarSolarTerm
+    // and AddLunarLatitudeTerm, in table order, give the sums of
+    // LunarSolarTerms and LunarLatitudeTerms bit for bit.
+    for (double T : {-30.0, -1.0, 0.0, 0.26, 1.5, 15.0}) {
+        TLunarState series;
+        series.T = T;
+        LunarArguments(series);
+        TLunarState terms = series;
+        LunarSolarTerms(series);
+        double N = 0.0;
+        LunarLatitudeTerms(series, N);
+
+        for (const TLunarTerm& term : LunarSolarTable) AddLunarSolarTerm(terms, term);
+        terms.N = 0.0;
+        for (const TLunarLatitudeTerm& term : LunarLatitudeTable)
+            AddLunarLatitudeTerm(terms, term.Coef, term.p, term.q, term.r, term.s);
+
+        EXPECT_EQ(terms.SumLambda, series.SumLambda) << "T=" << T;
+        EXPECT_EQ(terms.SumS, series.SumS) << "T=" << T;
+        EXPECT_EQ(terms.SumGamma, series.SumGamma) << "T=" << T;
+        EXPECT_EQ(terms.SumParallax, series.SumParallax) << "T=" << T;
+        EXPECT_EQ(terms.N, N) << "T=" << T;
+        EXPECT_NE(terms.SumLambda, 0.0) << "T=" << T;
+        EXPECT_NE(terms.N, 0.0) << "T=" << T;
+    }
 }

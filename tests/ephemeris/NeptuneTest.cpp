@@ -76,7 +76,7 @@ TEST(NeptuneTest, SecondEquationOfCentreTermAddsRadiusAndLatitudeOnly)
     const double T = 0.83;
     TSeriesState s(T);
     s.M7 = SeriesArgument(0.3965358, 1.1902851, T);
-    s.M8 = SeriesArgument(0.7214906, 0.6068526, T);
+    s.M8 = SeriesArgument(NeptuneMeanAnomaly, T);
     FillBodyTable(s, s.M8, 0, 6);
     SetPerturberEntryZero(s);
     FillPerturberTable(s, s.M7, 6);

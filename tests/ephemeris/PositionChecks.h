@@ -9,13 +9,11 @@
 #include <iomanip>
 #include <span>
 
+#include "tests/support/AngleChecks.h"
+
 namespace position_checks {
 
-// Difference of two angles in degrees, reduced to -180..180.
-inline double AngleDiff(double a, double b)
-{
-    return std::remainder(a - b, 360.0);
-}
+using ::AngleDiff;
 
 // A reference position: T, then L, B (degrees) and R (AU) with their tolerances; a NaN
 // expected value is not checked.

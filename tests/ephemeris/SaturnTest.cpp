@@ -90,9 +90,9 @@ TEST(SaturnTest, CombinationTermsUseTheirThreeAngles)
 {
     for (double T : {0.0, -1.0, 0.74}) {
         TSeriesState s(T);
-        s.M5 = SeriesArgument(0.0565314, 8.4302963, T);
-        s.M6 = SeriesArgument(0.8829867, 3.3947688, T);
-        s.M7 = SeriesArgument(0.3969537, 1.1902586, T);
+        s.M5 = SeriesArgument(JupiterMeanAnomaly, T);
+        s.M6 = SeriesArgument(SaturnMeanAnomaly, T);
+        s.M7 = SeriesArgument(UranusMeanAnomalyOfJupiterAndSaturn, T);
         FillBodyTable(s, s.M6, 0, 11);
         SaturnCombinationTerms(s);
 

@@ -53,7 +53,7 @@ TSeriesState PreparedState(double T)
     TSeriesState s(T);
     s.M5 = SeriesArgument(0.0564472, 8.4302889, T);
     s.M6 = SeriesArgument(0.8829611, 3.3947583, T);
-    s.M7 = SeriesArgument(0.3967117, 1.1902849, T);
+    s.M7 = SeriesArgument(UranusMeanAnomaly, T);
     s.M8 = SeriesArgument(0.7216833, 0.6068528, T);
     FillBodyTable(s, s.M7, -2, 7);
     return s;

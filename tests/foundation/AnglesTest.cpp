@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <numbers>
 
 namespace {
 
@@ -13,6 +14,16 @@ constexpr double NaN = std::numeric_limits<double>::quiet_NaN();
 struct Case2 {
     double a, b, expected;
 };
+
+TEST(AngleConstants, PiInEachPrecision)
+{
+    EXPECT_EQ(Pi, std::numbers::pi);
+    EXPECT_EQ(HalfPi, std::numbers::pi / 2.0);
+    EXPECT_EQ(PiExt, std::numbers::pi_v<long double>);
+    EXPECT_EQ(TwoPiExt, 2.0L * std::numbers::pi_v<long double>);
+    EXPECT_EQ(ArcTanXYDeg(1.0, -1.0), ArcTanXY(1.0, -1.0) * RadToDeg);
+    EXPECT_NEAR(SeriesTwoPi, 2.0 * std::numbers::pi, 5e-10);  // ten digits
+}
 
 TEST(ModReal, ReducesIntoTheCycle)
 {

@@ -858,3 +858,51 @@ TEST_F(PriceLevelsClick, TwoSessionsAtTheSameTime)
     first->DoDestroy();
     second->DoDestroy();
 }
+
+TEST_F(PriceLevelsClick, WritesNothingThatIsReadOutsideTheEngineLock)
+{
+    // The report's moment text and a new form's clock read DateOrder and
+    // TwelveHourClock without the engine lock; the switches of the searches
+    // are read under it, and only tests set them. Two forms click with every
+    // choice of the form while a third thread reads all four without the
+    // lock, as a new session does, and makes forms: none of them ever holds
+    // anything but its value of load time.
+    auto loadTime = [] {
+        return DateOrder == 1 && TwelveHourClock == 1 && EclipseShortcuts && NewMoonShortcuts;
+    };
+    ASSERT_TRUE(loadTime());
+    std::atomic<bool> clicking{true};
+    std::atomic<int> changed{0};
+    std::thread reader([&] {
+        while (clicking) {
+            if (!loadTime()) ++changed;
+            auto form = NewForm();
+            if (form->IWComboBox8.ItemIndex != 0 || form->IWEdit3.Text != "9:00") ++changed;
+            form->DoDestroy();
+        }
+    });
+    auto run = [](TformMain& form, int first) {
+        for (int choice = first; choice < 64; choice += 2) {
+            form.IWComboBox8.ItemIndex = choice & 1;        // AM, PM
+            form.IWComboBox14.ItemIndex = choice >> 1 & 1;  // E, W
+            form.IWCheckBox1.Checked = (choice & 4) != 0;   // helio
+            form.IWCheckBox2.Checked = (choice & 8) != 0;   // declination
+            form.IWComboBox2.ItemIndex = choice >> 4 & 1;   // single, pairs
+            form.IWComboBox3.ItemIndex = choice >> 5 & 1;   // accuracy, value
+            form.IWEdit3.Text = (choice & 1) != 0 ? "12:30" : "21:05";
+            form.IWButton1Click(&form.IWButton1);
+        }
+    };
+    auto first = NewForm();
+    auto second = NewForm();
+    std::thread a(run, std::ref(*first), 0);
+    std::thread b(run, std::ref(*second), 1);
+    a.join();
+    b.join();
+    clicking = false;
+    reader.join();
+    EXPECT_EQ(changed.load(), 0);
+    EXPECT_TRUE(loadTime());
+    first->DoDestroy();
+    second->DoDestroy();
+}

@@ -28,6 +28,12 @@ using TIWBrowsers = uint32_t;
 bool BrowserSupported(TIWBrowsers browsers, std::string_view userAgent);
 
 // Settings and events of the web application. One instance per module.
+// The framework's server reads ExecCmd (the address's first segment),
+// ShowResyncWarning, SessionTimeout, SupportedBrowsers, the limits and the
+// new-session event. The other settings are the application's record of how
+// it was configured (its name, COM and tracking choices, ports, the pages
+// left to the framework's defaults): set by the application, read by
+// nothing here, kept so that the controller states its whole configuration.
 class TIWServerControllerBase : public TObject {
 public:
     std::string AppName;
