@@ -19,7 +19,6 @@
 
 #include "server/AnswerMemory.h"
 #include "server/ConnectionWatch.h"
-#include "server/HeldAnswers.h"
 #include "server/ModuleHost.h"
 
 namespace {
@@ -63,14 +62,14 @@ struct TRequest {
 // does not admit is refused before the module sees it.
 TAnswerMemory Answers;
 
-bool TestHoldResponses = false;
+void (*BeforeHeaders)(const TModuleRequest&) = nullptr;
 
 // The module's answer, collected in memory; its headers wait for a release
 // when they are to be held, and its body counts in Answers as it comes.
 void RunModule(TRequest& r)
 {
     TAnswerHooks hooks;
-    if (TestHoldResponses && WantsHeldAnswer(r.In)) hooks.BeforeHeaders = &HoldAnswer;
+    if (BeforeHeaders) hooks.BeforeHeaders = [&r] { BeforeHeaders(r.In); };
     hooks.Written = [&r](std::size_t length) {
         r.Counted += length;
         Answers.Add(r.Address, length);
@@ -366,7 +365,7 @@ void LogMhdError(void* cls, const char* format, va_list ap)
 bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc module)
 {
     ModuleProc = module;
-    TestHoldResponses = settings.TestHoldResponses;
+    BeforeHeaders = settings.BeforeHeaders;
     Answers.SetBound(settings.ResponseMemoryBytes);
     Stopping = false;
     Workers.Start(WorkerCount);
@@ -409,7 +408,6 @@ void StopHttpFront()
     // in the workers, give their answers a moment to reach the clients,
     // close.
     BeginStop();
-    EndHeldAnswers();
     const MHD_socket listening = MHD_quiesce_daemon(Daemon);
     if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
     Workers.Stop();

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <string>
 
+#include "server/ModuleHost.h"
 #include "web/framework/IsapiInterface.h"
 
 struct THttpFrontSettings {
@@ -22,10 +23,10 @@ struct THttpFrontSettings {
     double RequestTimeoutSeconds = 30;  // for one whole request
     double SendTimeoutSeconds = 60;     // for taking one answer
     std::size_t ResponseMemoryBytes = std::size_t{64} << 20;
-    // A request with the header "X-Test-Hold: 1" waits inside the module's
-    // answer until ReleaseHeldAnswers or 30 seconds (for the load tests;
-    // server/HeldAnswers.h).
-    bool TestHoldResponses = false;
+    // Called on the worker's thread with each request inside the module's
+    // answer, before its headers are taken (the tests' server holds answers
+    // there, server/HeldAnswers.h); none in the product.
+    void (*BeforeHeaders)(const TModuleRequest& request) = nullptr;
 };
 
 // Starts the worker threads and the daemon. Returns false, with errno set,

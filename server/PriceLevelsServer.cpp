@@ -22,7 +22,9 @@
 #include <optional>
 #include <string>
 
+#ifdef PL_TEST_HOOKS
 #include "server/HeldAnswers.h"
+#endif
 #include "server/HttpFront.h"
 #include "server/ModuleHost.h"
 #include "server/ServerOptions.h"
@@ -107,7 +109,9 @@ THttpFrontSettings FrontSettings(const TServerOptions& options)
     front.RequestTimeoutSeconds = options.RequestTimeoutSeconds;
     front.SendTimeoutSeconds = options.SendTimeoutSeconds;
     front.ResponseMemoryBytes = std::size_t{options.ResponseMemoryMiB} << 20;
-    front.TestHoldResponses = options.TestHoldResponses;
+#ifdef PL_TEST_HOOKS
+    if (options.TestHoldResponses) front.BeforeHeaders = &HoldAnswerWhenAsked;
+#endif
     return front;
 }
 
@@ -123,14 +127,16 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Signals: SIGINT and SIGTERM are awaited by the main thread (and SIGUSR1,
-    // which releases the held answers); every thread started from here on
-    // inherits the blocked mask.
+    // Signals: SIGINT and SIGTERM are awaited by the main thread (and, in the
+    // tests' server, SIGUSR1, which releases the held answers); every thread
+    // started from here on inherits the blocked mask.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+#ifdef PL_TEST_HOOKS
     if (options.TestHoldResponses) sigaddset(&signals, SIGUSR1);
+#endif
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
@@ -156,9 +162,14 @@ int main(int argc, char** argv)
 
     int signalNumber = 0;
     while (sigwait(&signals, &signalNumber) != 0 || signalNumber == SIGUSR1) {
+#ifdef PL_TEST_HOOKS
         if (signalNumber == SIGUSR1) ReleaseHeldAnswers();
+#endif
         signalNumber = 0;
     }
+#ifdef PL_TEST_HOOKS
+    EndHeldAnswers();
+#endif
     StopHttpFront();
     UnloadModule(module);
     std::printf("%s: stopped\n", ServerProgramName);

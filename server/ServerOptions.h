@@ -24,7 +24,7 @@ struct TServerOptions {
     double RequestTimeoutSeconds = 30;
     double SendTimeoutSeconds = 60;
     unsigned ResponseMemoryMiB = 64;
-    bool TestHoldResponses = false;
+    bool TestHoldResponses = false;  // --test-hold-responses (the tests' server only)
     // Bind and Port as a socket address (set by ReadServerOptions).
     sockaddr_storage Address{};
     bool Ipv6 = false;

@@ -8,15 +8,16 @@
 #
 # Environment: PL_BUILD_DIR (default build-tests, the folder of
 # tools/test.sh), PL_SERVER (default
-# <PL_BUILD_DIR>/server/pricelevels-server; the module libpricelevels.so is
-# beside it).
+# <PL_BUILD_DIR>/server/pricelevels-server; the module libpricelevels.so and
+# the tests' server pricelevels-test-server are beside it).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export PL_BUILD_DIR=${PL_BUILD_DIR:-build-tests}
 export PL_SERVER=${PL_SERVER:-$PL_BUILD_DIR/server/pricelevels-server}
 
-if [ ! -x "$PL_SERVER" ] || [ ! -f "$(dirname "$PL_SERVER")/libpricelevels.so" ]; then
-  echo "load-tests: no server and module at $PL_SERVER; build the target pricelevels-server first" >&2
+if [ ! -x "$PL_SERVER" ] || [ ! -f "$(dirname "$PL_SERVER")/libpricelevels.so" ] ||
+   [ ! -x "$(dirname "$PL_SERVER")/pricelevels-test-server" ]; then
+  echo "load-tests: no server, tests' server and module at $PL_SERVER; build the targets pricelevels-server and pricelevels-test-server first" >&2
   exit 1
 fi
 if ! command -v node >/dev/null 2>&1; then

@@ -13,13 +13,13 @@ import { after, before, test } from 'node:test';
 
 import {
     BrowserAgent, MaxConnectionsText, click, formHeaders, heldCount, request, startServer,
-    startSession, waitForOutput,
+    startSession, testServerPath, waitForOutput,
 } from './harness.mjs';
 
 const Slots = 32;
 
 let server;
-before(async () => { server = await startServer({ args: ['--test-hold-responses'] }); });
+before(async () => { server = await startServer({ binary: testServerPath, args: ['--test-hold-responses'] }); });
 after(async () => { await server?.stop(); });
 
 const held = () => heldCount(server);

@@ -11,7 +11,8 @@ import net from 'node:net';
 import { sleep } from '../support/server.mjs';
 
 export {
-    buildDir, modulePath, repoRoot, serverPath, sleep, spawnServer, startServer, waitForOutput,
+    buildDir, modulePath, repoRoot, serverPath, sleep, spawnServer, startServer, testServerPath,
+    waitForOutput,
 } from '../support/server.mjs';
 
 // A user agent that the calculator accepts (a Gecko browser).

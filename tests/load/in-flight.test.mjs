@@ -8,13 +8,13 @@ import { test } from 'node:test';
 
 import {
     SessionNotFoundText, click, formHeaders, clickBody, heldCount, request, sleep, startServer,
-    startSession, waitForOutput,
+    startSession, testServerPath, waitForOutput,
 } from './harness.mjs';
 
 const Hold = { headers: { 'X-Test-Hold': '1' } };
 
 async function withServer(t, args) {
-    const server = await startServer({ args: ['--test-hold-responses', ...args] });
+    const server = await startServer({ binary: testServerPath, args: ['--test-hold-responses', ...args] });
     t.after(() => server.stop());
     return server;
 }

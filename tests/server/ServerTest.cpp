@@ -330,9 +330,10 @@ TEST(ServerStartup, HelpNamesEveryOptionWithItsDefault)
     close(child.Err);
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const char* line : {"--max-sessions N           most sessions open at once (default 5000)",
-                             "--session-memory MIB       MiB of memory all sessions may hold "
-                             "(default 512)"})
+    for (const char* line : {"--max-sessions N           most sessions open at once, 1..1000000 "
+                             "(default 5000)",
+                             "--session-memory MIB       MiB of memory all sessions may hold, "
+                             "1..1048576\n                             (default 512)"})
         EXPECT_NE(out.find(line), std::string::npos) << out;
 }
 

@@ -23,6 +23,9 @@ export const serverPath = fromRoot(
     process.env.PL_SERVER || path.join(buildDir, 'server', 'pricelevels-server'));
 // The module the server loads from its own folder.
 export const modulePath = path.join(path.dirname(serverPath), 'libpricelevels.so');
+// The tests' server beside it: the same program with the load tests' hooks
+// (--test-hold-responses), which the product does not have.
+export const testServerPath = path.join(path.dirname(serverPath), 'pricelevels-test-server');
 
 export function sleep(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
