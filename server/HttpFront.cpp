@@ -20,6 +20,7 @@
 #include "server/AnswerMemory.h"
 #include "server/ConnectionWatch.h"
 #include "server/ModuleHost.h"
+#include "server/PagePolicy.h"
 
 namespace {
 
@@ -39,6 +40,14 @@ constexpr auto StopDrainTime = std::chrono::seconds(3);
 constexpr const char* StoppingText = "The server is stopping. Please try again later.";
 constexpr const char* BusyText = "The server is busy. Please try again later.";
 constexpr const char* BusyRetrySeconds = "10";
+
+// Headers every answer of the host carries, its own and the module's (the
+// module's pages carry them already; an answer that has one keeps its own).
+constexpr std::pair<const char*, const char*> HardeningHeaders[] = {
+    {"X-Content-Type-Options", "nosniff"},
+    {"Cache-Control", "no-store"},
+    {"Referrer-Policy", "no-referrer"},
+};
 
 THttpExtensionProcProc ModuleProc = nullptr;
 MHD_Daemon* Daemon = nullptr;
@@ -195,6 +204,14 @@ MHD_Result QueueAnswer(MHD_Connection* connection, unsigned status, MHD_Response
     return result;
 }
 
+// Adds the hardening headers the answer does not have yet.
+void AddHardeningHeaders(MHD_Response* response)
+{
+    for (const auto& [name, value] : HardeningHeaders)
+        if (!MHD_get_response_header(response, name))
+            MHD_add_response_header(response, name, value);
+}
+
 MHD_Result QueueText(MHD_Connection* connection, unsigned status, const char* text,
                      const char* retryAfter = nullptr)
 {
@@ -202,7 +219,7 @@ MHD_Result QueueText(MHD_Connection* connection, unsigned status, const char* te
         std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
     if (!response) return MHD_NO;
     MHD_add_response_header(response, "Content-Type", "text/plain; charset=utf-8");
-    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+    AddHardeningHeaders(response);
     if (retryAfter) MHD_add_response_header(response, "Retry-After", retryAfter);
     MHD_add_response_header(response, "Connection", "close");
     return QueueAnswer(connection, status, response);
@@ -236,11 +253,63 @@ void* RequestStarted(void* cls, const char* uri, MHD_Connection* connection)
     return r;
 }
 
-// Counts the request's Content-Length headers.
-MHD_Result CountContentLength(void* cls, MHD_ValueKind, const char* key, const char*)
+// ---- Framing
+
+// What the request's headers say about its framing, as RFC 9112 reads it.
+struct TFraming {
+    int Lengths = 0;          // Content-Length headers
+    int Hosts = 0;            // Host headers
+    int Codings = 0;          // Transfer-Encoding headers
+    bool OnlyChunked = true;  // every Transfer-Encoding is "chunked"
+    bool BadByte = false;     // a NUL, CR or LF inside a name or value
+};
+
+bool SameText(const char* key, std::size_t size, std::string_view name)
 {
-    if (key && strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) ++*static_cast<int*>(cls);
+    return size == name.size() && strncasecmp(key, name.data(), size) == 0;
+}
+
+MHD_Result ReadFraming(void* cls, MHD_ValueKind, const char* key, std::size_t keySize,
+                       const char* value, std::size_t valueSize)
+{
+    auto* f = static_cast<TFraming*>(cls);
+    const std::string_view name(key ? key : "", key ? keySize : 0);
+    const std::string_view text(value ? value : "", value ? valueSize : 0);
+    if (name.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos ||
+        text.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos)
+        f->BadByte = true;
+    if (SameText(name.data(), name.size(), MHD_HTTP_HEADER_CONTENT_LENGTH)) ++f->Lengths;
+    if (SameText(name.data(), name.size(), MHD_HTTP_HEADER_HOST)) ++f->Hosts;
+    if (SameText(name.data(), name.size(), MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+        ++f->Codings;
+        std::string_view coding = text;
+        while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t'))
+            coding.remove_prefix(1);
+        while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t'))
+            coding.remove_suffix(1);
+        if (!SameText(coding.data(), coding.size(), "chunked")) f->OnlyChunked = false;
+    }
     return MHD_YES;
+}
+
+// The host's refusal of a request whose framing is ambiguous or unknown:
+// status and text, or status 0 when the request may be read.
+std::pair<unsigned, const char*> FramingFault(MHD_Connection* connection, const char* version)
+{
+    TFraming f;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &ReadFraming, &f);
+    const bool http11 = version && std::strcmp(version, MHD_HTTP_VERSION_1_1) == 0;
+    if (f.BadByte) return {MHD_HTTP_BAD_REQUEST, "Bad Request: a control character in a header"};
+    if (f.Lengths > 1) return {MHD_HTTP_BAD_REQUEST, "Bad Request: more than one Content-Length"};
+    if (f.Hosts > 1) return {MHD_HTTP_BAD_REQUEST, "Bad Request: more than one Host"};
+    if (http11 && f.Hosts == 0) return {MHD_HTTP_BAD_REQUEST, "Bad Request: no Host"};
+    if (f.Codings > 0 && !http11)
+        return {MHD_HTTP_BAD_REQUEST, "Bad Request: Transfer-Encoding before HTTP/1.1"};
+    if (f.Codings > 0 && f.Lengths > 0)
+        return {MHD_HTTP_BAD_REQUEST, "Bad Request: Content-Length with Transfer-Encoding"};
+    if (f.Codings > 1 || !f.OnlyChunked)
+        return {MHD_HTTP_NOT_IMPLEMENTED, "Not Implemented: a transfer coding other than chunked"};
+    return {0, nullptr};
 }
 
 MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url, const char* method,
@@ -248,7 +317,6 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
                          void** context)
 {
     (void)cls;
-    (void)version;
     auto* r = static_cast<TRequest*>(*context);
     if (!r) {
         r = static_cast<TRequest*>(RequestStarted(nullptr, nullptr, connection));
@@ -256,14 +324,14 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
     }
     if (!r->HeadersRead) {
         r->HeadersRead = true;
-        // Two lengths make the end of the body ambiguous (a proxy in front
-        // may read it otherwise): refused.
-        int lengths = 0;
-        MHD_get_connection_values(connection, MHD_HEADER_KIND, &CountContentLength, &lengths);
-        if (lengths > 1) {
+        // A request whose end a proxy in front may find elsewhere (two
+        // lengths, a length and a coding, a coding it does not know), or
+        // whose headers hold what a header cannot: refused, and the
+        // connection closed after the answer, so that nothing after it is
+        // read as a request.
+        if (const auto [status, text] = FramingFault(connection, version); status) {
             r->TooLarge = true;  // drop whatever body follows
-            return QueueText(connection, MHD_HTTP_BAD_REQUEST,
-                             "Bad Request: more than one Content-Length");
+            return QueueText(connection, status, text);
         }
         const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -325,6 +393,11 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
     if (!response) return MHD_NO;
     for (const auto& [name, value] : r->Answer.Headers)
         MHD_add_response_header(response, name.c_str(), value.c_str());
+    AddHardeningHeaders(response);
+    const char* type = MHD_get_response_header(response, "Content-Type");
+    if (type && strncasecmp(type, "text/html", 9) == 0)
+        MHD_add_response_header(response, "Content-Security-Policy",
+                                PagePolicy(r->Answer.Body).c_str());
     // A stopping server takes no further request on this connection.
     if (Stopping) MHD_add_response_header(response, "Connection", "close");
     return QueueAnswer(connection, static_cast<unsigned>(r->Answer.Status), response);

@@ -79,13 +79,17 @@ test('a stale tab posting after a newer one gets the resynchronisation warning',
     assert.equal(await older.inputValue('#IWEdit5'), '50');
     assert.equal((await formAction(older)).pageNumber, 2);
 
-    // Brought up to date, the tab's repeated action is carried out.
-    await fillForm(older, { IWEdit1: '2000', IWEdit5: '1' });
+    // Brought up to date, the tab's repeated action is carried out (at a
+    // fixed moment, whose report lists levels in the range).
+    await fillForm(older, { IWEdit1: '2000', IWEdit5: '10', IWEdit4: '2026', IWComboBox1: 'Dec',
+                            IWEdit2: '19', IWEdit3: '9:30', IWComboBox8: 'AM' });
     await pressCalculate(older);
     assert.equal(olderAlerts.length, 1, 'no further warning');
-    assert.equal((await memoLines(older))[0], 'Planetary levels in the range: 1999.00  2001.00');
+    assert.deepEqual((await memoLines(older)).slice(0, 2),
+                     ['Planetary levels in the range: 1990.00  2010.00', 'calculated for Dec 19 2026 9:3000']);
     assert.equal((await formAction(older)).pageNumber, 3);
     assert.deepEqual(newerAlerts, []);
+    assert.deepEqual(browser.violations, [], 'the warning\'s script runs under the page\'s policy');
 
     await Promise.all([older.close(), newer.close()]);
 });

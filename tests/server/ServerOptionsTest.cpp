@@ -40,24 +40,35 @@ TEST(ServerOptions, ValuesInsideTheRangesAreTaken)
     const Case cases[] = {
         {"--port", "0", 0, [](const TServerOptions& o) { return double(o.Port); }},
         {"--port", "65535", 65535, [](const TServerOptions& o) { return double(o.Port); }},
-        {"--session-timeout", "0.01", 0.01, [](const TServerOptions& o) { return o.SessionTimeoutMinutes; }},
-        {"--session-timeout", "10080", 10080, [](const TServerOptions& o) { return o.SessionTimeoutMinutes; }},
+        {"--session-timeout", "0.01", 0.01,
+         [](const TServerOptions& o) { return o.SessionTimeoutMinutes; }},
+        {"--session-timeout", "10080", 10080,
+         [](const TServerOptions& o) { return o.SessionTimeoutMinutes; }},
         {"--sweep-interval", "0.2", 0.2, [](const TServerOptions& o) { return o.SweepSeconds; }},
-        {"--max-sessions", "1000000", 1e6, [](const TServerOptions& o) { return double(o.MaxSessions); }},
-        {"--session-memory", "1", 1, [](const TServerOptions& o) { return double(o.SessionMemoryMiB); }},
-        {"--session-memory", "1048576", 1048576, [](const TServerOptions& o) { return double(o.SessionMemoryMiB); }},
-        {"--max-connections", "1", 1, [](const TServerOptions& o) { return double(o.MaxConnections); }},
-        {"--connections-per-address", "1000000", 1e6, [](const TServerOptions& o) { return double(o.ConnectionsPerAddress); }},
-        {"--request-timeout", "0.1", 0.1, [](const TServerOptions& o) { return o.RequestTimeoutSeconds; }},
-        {"--send-timeout", "3600", 3600, [](const TServerOptions& o) { return o.SendTimeoutSeconds; }},
-        {"--response-memory", "512", 512, [](const TServerOptions& o) { return double(o.ResponseMemoryMiB); }},
+        {"--max-sessions", "1000000", 1e6,
+         [](const TServerOptions& o) { return double(o.MaxSessions); }},
+        {"--session-memory", "1", 1,
+         [](const TServerOptions& o) { return double(o.SessionMemoryMiB); }},
+        {"--session-memory", "1048576", 1048576,
+         [](const TServerOptions& o) { return double(o.SessionMemoryMiB); }},
+        {"--max-connections", "1", 1,
+         [](const TServerOptions& o) { return double(o.MaxConnections); }},
+        {"--connections-per-address", "1000000", 1e6,
+         [](const TServerOptions& o) { return double(o.ConnectionsPerAddress); }},
+        {"--request-timeout", "0.1", 0.1,
+         [](const TServerOptions& o) { return o.RequestTimeoutSeconds; }},
+        {"--send-timeout", "3600", 3600,
+         [](const TServerOptions& o) { return o.SendTimeoutSeconds; }},
+        {"--response-memory", "512", 512,
+         [](const TServerOptions& o) { return double(o.ResponseMemoryMiB); }},
     };
     for (const Case& c : cases) {
-        for (const std::vector<std::string>& args :
-             {std::vector<std::string>{c.option, c.value}, {std::string(c.option) + "=" + c.value}}) {
+        for (const std::vector<std::string>& args : {std::vector<std::string>{c.option, c.value},
+                                                     {std::string(c.option) + "=" + c.value}}) {
             TServerOptions options;
             std::string message;
-            EXPECT_EQ(Read(args, options, message), 0) << c.option << " " << c.value << ": " << message;
+            EXPECT_EQ(Read(args, options, message), 0)
+                << c.option << " " << c.value << ": " << message;
             EXPECT_EQ(c.read(options), c.expected) << c.option << " " << c.value;
         }
     }
