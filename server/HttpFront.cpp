@@ -14,9 +14,11 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "foundation/FairTurns.h"
 #include "server/AnswerMemory.h"
 #include "server/ConnectionWatch.h"
 #include "server/ModuleHost.h"
@@ -30,7 +32,6 @@ namespace {
 constexpr std::size_t MaxBodyBytes = 64u << 10;           // 64 KiB
 constexpr std::size_t ConnectionMemoryBytes = 64u << 10;  // request line and headers
 constexpr unsigned ConnectionTimeoutSeconds = 30;         // of silence
-constexpr unsigned WorkerCount = 48;
 constexpr unsigned HttpContentTooLarge = 413;
 // At a stop the answers already queued get this long to reach their clients.
 constexpr auto StopDrainTime = std::chrono::seconds(3);
@@ -62,6 +63,8 @@ struct TRequest {
     std::size_t Discarded = 0;  // bytes of a too large body dropped so far
     bool Dispatched = false;
     bool Done = false;
+    bool Refused = false;  // it waited for a request slot in vain
+    std::chrono::steady_clock::time_point WaitsUntil;
     TModuleAnswer Answer;     // the module's
     std::string Address;      // the client's, as ClientAddressKey gives it
     std::size_t Counted = 0;  // bytes of the body counted in Answers
@@ -92,20 +95,48 @@ void RunModule(TRequest& r)
     }
 }
 
-// ---- Worker threads
+// ---- Worker threads and the requests waiting for them
+
+// The host lets at most RequestSlots requests into the module at once, and
+// at most its share of them from one client address; a request beyond
+// either waits, in turn across addresses, for QueueWait, and no more than
+// QueuePerAddress of one address wait at once. A request that cannot wait
+// gets the module's own answer to a request beyond its slots (the module
+// serves 32 at once and refuses one more with the same text; it still does
+// so when it is called without the host).
+constexpr unsigned RequestSlots = 32;
+constexpr const char* MaxConnectionsText =
+    "Maximum number of concurrent connections exceeded.  Please try again later";
+constexpr auto QueueWait = std::chrono::seconds(5);
+constexpr std::size_t QueuePerAddress = 32;
+constexpr const char* SlotsRetrySeconds = "1";
 
 class TWorkerPool {
 public:
-    void Start(unsigned count)
+    void Start(unsigned share)
     {
-        for (unsigned i = 0; i < count; ++i) FThreads.emplace_back([this] { Work(); });
+        FShare = share;
+        FStopping = false;
+        for (unsigned i = 0; i < RequestSlots; ++i) FThreads.emplace_back([this] { Work(); });
+        FThreads.emplace_back([this] { Expire(); });
     }
 
+    // Whether a request of address may wait: fewer than QueuePerAddress of
+    // its address wait. Only the daemon's thread queues requests, so the
+    // answer holds until its next Submit.
+    bool HasRoom(const std::string& address)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        return FWaiting.Waiting(address) < QueuePerAddress;
+    }
+
+    // Queues r (its connection suspended) for the module.
     void Submit(TRequest* r)
     {
         {
             std::lock_guard<std::mutex> lock(FLock);
-            FQueue.push_back(r);
+            r->WaitsUntil = std::chrono::steady_clock::now() + QueueWait;
+            FWaiting.Push(r->Address, r);
         }
         FWake.notify_one();
     }
@@ -118,31 +149,74 @@ public:
             FStopping = true;
         }
         FWake.notify_all();
+        FExpiry.notify_all();
         for (std::thread& t : FThreads) t.join();
         FThreads.clear();
     }
 
 private:
+    // Whether a request of address may go into the module now.
+    bool Admits(const std::string& address)
+    {
+        const auto at = FRunning.find(address);
+        return at == FRunning.end() || at->second < FShare;
+    }
+
+    // Answers the requests that have waited QueueWait with the refusal.
+    void RefuseLate()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        FWaiting.RemoveIf([&](TRequest* r) {
+            if (r->WaitsUntil > now) return false;
+            r->Refused = true;
+            r->Done = true;
+            MHD_resume_connection(r->Connection);
+            return true;
+        });
+    }
+
+    // The thread that refuses the requests that waited too long, whether or
+    // not a worker is free.
+    void Expire()
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        while (!FStopping || !FWaiting.Empty()) {
+            FExpiry.wait_for(lock, std::chrono::milliseconds(50));
+            RefuseLate();
+            if (FStopping) FWake.notify_all();
+        }
+    }
+
     void Work()
     {
+        std::unique_lock<std::mutex> lock(FLock);
         for (;;) {
-            TRequest* r;
-            {
-                std::unique_lock<std::mutex> lock(FLock);
-                FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
-                if (FQueue.empty()) return;
-                r = FQueue.front();
-                FQueue.pop_front();
+            TRequest* r = nullptr;
+            if (!FWaiting.Take([this](const std::string& a) { return Admits(a); }, r)) {
+                if (FStopping && FWaiting.Empty()) return;
+                FWake.wait(lock);
+                continue;
             }
+            ++FRunning[r->Address];
+            const std::string address = r->Address;
+            lock.unlock();
             RunModule(*r);
             r->Done = true;
             MHD_resume_connection(r->Connection);
+            lock.lock();
+            if (--FRunning[address] == 0) FRunning.erase(address);
+            // The slot freed goes to the next in turn on this thread's next
+            // round; at a stop the idle workers look whether all is done.
+            if (FStopping) FWake.notify_all();
         }
     }
 
     std::mutex FLock;
-    std::condition_variable FWake;
-    std::deque<TRequest*> FQueue;
+    std::condition_variable FWake;    // a request waits, or a slot is free
+    std::condition_variable FExpiry;  // the stop
+    TFairTurns<TRequest*> FWaiting;
+    std::unordered_map<std::string, unsigned> FRunning;  // in the module, by address
+    unsigned FShare = RequestSlots;
     bool FStopping = false;
     std::vector<std::thread> FThreads;
 };
@@ -376,6 +450,9 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         r->In.RemoteAddress = ClientAddressText(client ? client->client_addr : nullptr);
         if (!Answers.Admits(r->Address))
             return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, BusyText, BusyRetrySeconds);
+        if (!Workers.HasRoom(r->Address))
+            return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, MaxConnectionsText,
+                             SlotsRetrySeconds);
         ++InFlight;
         r->Dispatched = true;
         r->In.Method = method ? method : "";
@@ -387,6 +464,9 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         return MHD_YES;
     }
     if (!r->Done) return MHD_YES;
+    if (r->Refused)
+        return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, MaxConnectionsText,
+                         SlotsRetrySeconds);
 
     MHD_Response* response = MHD_create_response_from_buffer(
         r->Answer.Body.size(), r->Answer.Body.data(), MHD_RESPMEM_PERSISTENT);
@@ -441,7 +521,7 @@ bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc m
     BeforeHeaders = settings.BeforeHeaders;
     Answers.SetBound(settings.ResponseMemoryBytes);
     Stopping = false;
-    Workers.Start(WorkerCount);
+    Workers.Start(settings.RequestsPerAddress);
     Watch.Start(Seconds(settings.RequestTimeoutSeconds), Seconds(settings.SendTimeoutSeconds));
     // One thread serves every connection through epoll, so that an open
     // connection costs a socket and its memory, no thread.

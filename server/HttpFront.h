@@ -1,11 +1,12 @@
 #pragma once
 // The HTTP front of the host program: libmicrohttpd serves every connection
 // from one epoll thread; a request, once whole, is handed to the module's
-// HttpExtensionProc on one of the worker threads, and its answer is queued
-// when the module is done. The front bounds what clients can make it hold:
-// connections overall and per client address, a whole request's time and an
-// answer's, the request line and headers, the body, and the memory of
-// answers not yet taken. One front per process.
+// HttpExtensionProc on one of the worker threads (at most 32 at once, and
+// at most a share of them from one client address; the others wait in turn
+// across addresses), and its answer is queued when the module is done. The front bounds what
+// clients can make it hold: connections overall and per client address, a whole request's time and
+// an answer's, the request line and headers, the body, and the memory of answers not yet taken. One
+// front per process.
 
 #include <sys/socket.h>
 
@@ -20,6 +21,7 @@ struct THttpFrontSettings {
     bool Ipv6 = false;
     unsigned MaxConnections = 1024;
     unsigned ConnectionsPerAddress = 64;
+    unsigned RequestsPerAddress = 8;    // of the 32 requests in the module at once
     double RequestTimeoutSeconds = 30;  // for one whole request
     double SendTimeoutSeconds = 60;     // for taking one answer
     std::size_t ResponseMemoryBytes = std::size_t{64} << 20;

@@ -38,8 +38,7 @@ std::string PagePolicy(std::string_view html)
 {
     std::string scripts = " 'unsafe-hashes'" + Digest(EditKeyHandler);
     constexpr std::string_view open = "<script>", close = "</script>";
-    for (std::size_t at = html.find(open); at != std::string_view::npos;
-         at = html.find(open, at)) {
+    for (std::size_t at = html.find(open); at != std::string_view::npos; at = html.find(open, at)) {
         at += open.size();
         const std::size_t end = html.find(close, at);
         if (end == std::string_view::npos) break;

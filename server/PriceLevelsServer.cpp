@@ -7,7 +7,8 @@
 //
 // Usage: pricelevels-server [--port N] [--bind ADDRESS] [--session-timeout MINUTES]
 //                           [--max-sessions N] [--session-memory MIB] [--max-connections N]
-//                           [--connections-per-address N] [--request-timeout SECONDS]
+//                           [--connections-per-address N] [--requests-per-address N]
+//                           [--request-timeout SECONDS]
 //                           [--send-timeout SECONDS] [--response-memory MIB]
 
 #include <malloc.h>
@@ -106,6 +107,7 @@ THttpFrontSettings FrontSettings(const TServerOptions& options)
     front.Ipv6 = options.Ipv6;
     front.MaxConnections = ConnectionBound(options.MaxConnections);
     front.ConnectionsPerAddress = options.ConnectionsPerAddress;
+    front.RequestsPerAddress = options.RequestsPerAddress;
     front.RequestTimeoutSeconds = options.RequestTimeoutSeconds;
     front.SendTimeoutSeconds = options.SendTimeoutSeconds;
     front.ResponseMemoryBytes = std::size_t{options.ResponseMemoryMiB} << 20;

@@ -33,6 +33,7 @@ const TNumberOption NumberOptions[] = {
     {"--connections-per-address", 1,    1000000, true,  "",        [](TServerOptions& o, double v) { o.ConnectionsPerAddress = static_cast<unsigned>(v); }},
     {"--request-timeout",         0.1,  3600,    false, "seconds", [](TServerOptions& o, double v) { o.RequestTimeoutSeconds = v; }},
     {"--send-timeout",            0.1,  3600,    false, "seconds", [](TServerOptions& o, double v) { o.SendTimeoutSeconds = v; }},
+    {"--requests-per-address",    1,    32,      true,  "",        [](TServerOptions& o, double v) { o.RequestsPerAddress = static_cast<unsigned>(v); }},
     {"--response-memory",         1,    1048576, true,  "MiB",     [](TServerOptions& o, double v) { o.ResponseMemoryMiB = static_cast<unsigned>(v); }},
 };
 // clang-format on
@@ -160,7 +161,8 @@ void ServerUsage(FILE* to)
         "[--max-sessions N] [--session-memory MIB]\n"
         "       [--max-connections N] [--connections-per-address N] "
         "[--request-timeout SECONDS]\n"
-        "       [--send-timeout SECONDS] [--response-memory MIB] [--sweep-interval SECONDS]\n"
+        "       [--requests-per-address N] [--send-timeout SECONDS] [--response-memory MIB]\n"
+        "       [--sweep-interval SECONDS]\n"
         "  --port N                   TCP port to listen on, 0..65535 (default 8080; 0 picks a\n"
         "                             free one)\n"
         "  --bind ADDRESS             IPv4 or IPv6 address to listen on (default 127.0.0.1)\n"
@@ -173,6 +175,8 @@ void ServerUsage(FILE* to)
         "  --connections-per-address N\n"
         "                             most connections open at once from one client\n"
         "                             address, 1..1000000 (default 64)\n"
+        "  --requests-per-address N   most of the 32 requests answered at once that come from\n"
+        "                             one client address, 1..32 (default 8); the others wait\n"
         "  --request-timeout SECONDS  time a connection has for one whole request, from its\n"
         "                             opening or its previous answer, 0.1..3600 (default 30)\n"
         "  --send-timeout SECONDS     time a client has to take an answer, 0.1..3600\n"

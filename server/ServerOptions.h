@@ -21,6 +21,7 @@ struct TServerOptions {
     int32_t SessionMemoryMiB = 0;  // 0: the module's own budget
     unsigned MaxConnections = 1024;
     unsigned ConnectionsPerAddress = 64;
+    unsigned RequestsPerAddress = 8;
     double RequestTimeoutSeconds = 30;
     double SendTimeoutSeconds = 60;
     unsigned ResponseMemoryMiB = 64;

@@ -93,8 +93,9 @@ export const formHeaders = {
 
 // GET / : starts a session. Resolves to the session's page address
 // ("/EXEC/1/<id>").
-export async function startSession(port, { agent = false, timeoutMs } = {}) {
-    const r = await request(port, { path: '/', headers: { 'User-Agent': BrowserAgent }, agent, timeoutMs });
+export async function startSession(port, { agent = false, timeoutMs, localAddress } = {}) {
+    const r = await request(port, { path: '/', headers: { 'User-Agent': BrowserAgent }, agent, timeoutMs,
+                                    localAddress });
     if (r.status !== 302 || !/^\/EXEC\/1\/[0-9a-f]{32}$/.test(r.headers.location ?? '')) {
         throw new Error(`GET / gave ${r.status} (location ${r.headers.location}): ${r.text.slice(0, 300)}`);
     }
@@ -150,10 +151,11 @@ export function inputValue(text, name) {
 // form's). Resolves to { response,
 // action (the page's next address), report }; fails unless the answer is the
 // session's page (status 200, same session, next page number).
-export async function click(port, action, inputs, { agent = false, body, headers = {}, timeoutMs } = {}) {
+export async function click(port, action, inputs,
+                            { agent = false, body, headers = {}, timeoutMs, localAddress } = {}) {
     const response = await request(port, {
         method: 'POST', path: action, headers: { ...formHeaders, ...headers },
-        body: body ?? clickBody(inputs), agent, timeoutMs,
+        body: body ?? clickBody(inputs), agent, timeoutMs, localAddress,
     });
     const next = formAction(response.text);
     const report = reportText(response.text);

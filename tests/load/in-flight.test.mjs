@@ -60,7 +60,8 @@ test('a session whose request outlasts the session timeout is not freed under it
 });
 
 test('SIGTERM with 32 requests in flight answers them all and ends with exit code 0', async (t) => {
-    const server = await withServer(t, []);
+    // All 32 from one address: its share is raised to the whole.
+    const server = await withServer(t, ['--requests-per-address', '32']);
     const port = server.port;
     const alone = (await click(port, await startSession(port), {})).report;
     const sessions = [];

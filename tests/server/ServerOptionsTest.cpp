@@ -59,6 +59,8 @@ TEST(ServerOptions, ValuesInsideTheRangesAreTaken)
          [](const TServerOptions& o) { return o.RequestTimeoutSeconds; }},
         {"--send-timeout", "3600", 3600,
          [](const TServerOptions& o) { return o.SendTimeoutSeconds; }},
+        {"--requests-per-address", "32", 32,
+         [](const TServerOptions& o) { return double(o.RequestsPerAddress); }},
         {"--response-memory", "512", 512,
          [](const TServerOptions& o) { return double(o.ResponseMemoryMiB); }},
     };
@@ -101,6 +103,8 @@ TEST(ServerOptions, ValuesOutsideTheRangesAreRefusedWithTheRange)
         {{"--send-timeout", "0.0001"}, "--send-timeout needs a number of seconds 0.1..3600"},
         {{"--send-timeout", "-1"}, "--send-timeout needs a number of seconds 0.1..3600"},
         {{"--send-timeout", "inf"}, "--send-timeout needs a number of seconds 0.1..3600"},
+        {{"--requests-per-address", "0"}, "--requests-per-address needs a number 1..32"},
+        {{"--requests-per-address", "33"}, "--requests-per-address needs a number 1..32"},
         {{"--response-memory", "0"}, "--response-memory needs a number of MiB 1..1048576"},
         {{"--response-memory"}, "--response-memory needs a number of MiB 1..1048576"},
         {{"--bind", ""}, "--bind needs an address"},
