@@ -320,6 +320,7 @@ void* RequestStarted(void* cls, const char* uri, MHD_Connection* connection)
     (void)cls;
     auto* r = new TRequest();
     r->Connection = connection;
+    Watch.Receiving(WatchOf(connection));
     if (const char* query = uri ? std::strchr(uri, '?') : nullptr) {
         r->In.Query = query + 1;
         const_cast<char*>(query)[1] = '\0';
@@ -522,7 +523,8 @@ bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc m
     Answers.SetBound(settings.ResponseMemoryBytes);
     Stopping = false;
     Workers.Start(settings.RequestsPerAddress);
-    Watch.Start(Seconds(settings.RequestTimeoutSeconds), Seconds(settings.SendTimeoutSeconds));
+    Watch.Start(Seconds(settings.RequestTimeoutSeconds), Seconds(settings.SendTimeoutSeconds),
+                settings.MaxConnections);
     // One thread serves every connection through epoll, so that an open
     // connection costs a socket and its memory, no thread.
     const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME |

@@ -36,7 +36,8 @@ TEST(FairTurns, KeysTakeTurnsWhateverTheirItemsCount)
 TEST(FairTurns, AKeyThatMayNotKeepsItsPlace)
 {
     TFairTurns<std::string> turns;
-    for (const char* item : {"a1", "a2", "b1", "b2", "c1"}) turns.Push(std::string(1, item[0]), item);
+    for (const char* item : {"a1", "a2", "b1", "b2", "c1"})
+        turns.Push(std::string(1, item[0]), item);
     EXPECT_EQ(TakeAll(turns, [](const std::string& key) { return key != "a"; }), "b1 c1 b2");
     EXPECT_EQ(TakeAll(turns, Anyone), "a1 a2");
 }
@@ -44,7 +45,8 @@ TEST(FairTurns, AKeyThatMayNotKeepsItsPlace)
 TEST(FairTurns, RemovedItemsLeaveTheOthersInOrder)
 {
     TFairTurns<std::string> turns;
-    for (const char* item : {"a1", "b1", "a2", "b2", "a3"}) turns.Push(std::string(1, item[0]), item);
+    for (const char* item : {"a1", "b1", "a2", "b2", "a3"})
+        turns.Push(std::string(1, item[0]), item);
     std::string removed;
     turns.RemoveIf([&](const std::string& item) {
         if (item.back() != '2' && item != "b1") return false;
