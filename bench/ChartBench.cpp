@@ -84,6 +84,37 @@ void BM_ComputeChartAbsurdTime(benchmark::State& state)
 }
 BENCHMARK(BM_ComputeChartAbsurdTime)->Unit(benchmark::kMicrosecond);
 
+// The calculator's chart of the year 999999999 (the largest year the page
+// takes), a first chart of its moment, with and without the New Moon and
+// eclipse searches: what one far-year click holds the engine lock for.
+void FarYearCharts(benchmark::State& state, bool searches)
+{
+    for (auto _ : state) {
+        TChartRecord r = CalculatorRecord({999999999, 1, 1, 9.0, -5.0});
+        if (!searches) r.PointOn[15] = r.PointOn[17] = 0;
+        state.PauseTiming();
+        {
+            TChartBusyLock lock;  // the memory is engine state
+            ForgetEclipseSearches();
+        }
+        state.ResumeTiming();
+        ComputeCalculatorChart(r);
+        benchmark::DoNotOptimize(r.Longitude.data());
+    }
+}
+
+void BM_ComputeChartFarYear(benchmark::State& state)
+{
+    FarYearCharts(state, true);
+}
+BENCHMARK(BM_ComputeChartFarYear)->Unit(benchmark::kMicrosecond);
+
+void BM_ComputeChartFarYearWithoutSearches(benchmark::State& state)
+{
+    FarYearCharts(state, false);
+}
+BENCHMARK(BM_ComputeChartFarYearWithoutSearches)->Unit(benchmark::kMicrosecond);
+
 // The spread of the calculator's chart over 1900..2100: one chart every
 // 5 days and 7 hours (13,874 moments, the time of day moving through the
 // day), each timed on its own as a first chart of its moment (the search's

@@ -547,6 +547,7 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
                 }
             }
             if (submitter && submitter->OnClick) {
+                form.PostingClient = request.ClientAddress;
                 try {
                     submitter->OnClick(submitter);
                 } catch (const std::exception& e) {
@@ -555,6 +556,7 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
                 } catch (...) {
                     alertText = "Unknown error";
                 }
+                form.PostingClient = {};
             }
             ++session->PageNumber;
             if (session->PageNumber == 0 || session->PageNumber > 999999999)
