@@ -9,6 +9,7 @@
 //                           [--max-sessions N] [--session-memory MIB] [--max-connections N]
 //                           [--connections-per-address N] [--request-timeout SECONDS]
 //                           [--send-timeout SECONDS] [--response-memory MIB]
+//                           [--trusted-proxy ADDRESS]...
 
 #include <malloc.h>
 #include <pthread.h>
@@ -108,6 +109,7 @@ THttpFrontSettings FrontSettings(const TServerOptions& options)
     front.SendTimeoutSeconds = options.SendTimeoutSeconds;
     front.ResponseMemoryBytes = std::size_t{options.ResponseMemoryMiB} << 20;
     front.TestHoldResponses = options.TestHoldResponses;
+    for (const std::string& proxy : options.TrustedProxies) front.TrustedProxies.Add(proxy);
     return front;
 }
 

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "server/ForwardedFor.h"
+
 namespace {
 
 bool ParseDouble(const char* s, double& value)
@@ -93,6 +95,10 @@ int ReadOptions(int argc, char** argv, TServerOptions& options, bool& help)
             if (!positive()) return bad("a positive number of seconds");
             (arg == "--request-timeout" ? options.RequestTimeoutSeconds
                                         : options.SendTimeoutSeconds) = x;
+        } else if (arg == "--trusted-proxy") {
+            TIpAddress address;
+            if (!next() || !ParseIpAddress(value, address)) return bad("an IPv4 or IPv6 address");
+            options.TrustedProxies.push_back(value);
         } else if (arg == "--max-sessions") {
             if (!whole(1, INT32_MAX)) return bad("a positive number");
             options.MaxSessions = static_cast<int32_t>(n);
@@ -141,7 +147,7 @@ void ServerUsage(FILE* to)
         "[--max-sessions N] [--session-memory MIB]\n"
         "       [--max-connections N] [--connections-per-address N] "
         "[--request-timeout SECONDS]\n"
-        "       [--send-timeout SECONDS] [--response-memory MIB]\n"
+        "       [--send-timeout SECONDS] [--response-memory MIB] [--trusted-proxy ADDRESS]...\n"
         "  --port N                   TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --bind ADDRESS             IPv4 or IPv6 address to listen on (default 127.0.0.1)\n"
         "  --session-timeout MINUTES  idle minutes after which a session ends (default 10)\n"
@@ -150,13 +156,19 @@ void ServerUsage(FILE* to)
         "  --max-connections N        most connections open at once (default 1024)\n"
         "  --connections-per-address N\n"
         "                             most connections open at once from one client\n"
-        "                             address (default 64)\n"
+        "                             address, an IPv6 client counted by its /64 (default 64)\n"
         "  --request-timeout SECONDS  time a connection has for one whole request, from its\n"
         "                             opening or its previous answer (default 30)\n"
         "  --send-timeout SECONDS     time a client has to take an answer (default 60)\n"
         "  --response-memory MIB      memory of answers not yet taken by their clients, beyond\n"
         "                             which requests are refused with 503; the clients of one\n"
-        "                             address may hold an eighth of it (default 64)\n",
+        "                             address may hold an eighth of it (default 64)\n"
+        "  --trusted-proxy ADDRESS    a reverse proxy (IPv4 or IPv6 address; may be given more\n"
+        "                             than once) whose X-Forwarded-For names the client: the\n"
+        "                             right-most address in it that is not a trusted proxy is\n"
+        "                             what every per-address bound counts, and the proxy's own\n"
+        "                             connections count only against --max-connections\n"
+        "                             (default none: X-Forwarded-For is ignored)\n",
         ServerProgramName);
 }
 

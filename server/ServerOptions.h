@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The program's name, as its messages begin.
 inline constexpr const char* ServerProgramName = "pricelevels-server";
@@ -24,6 +25,9 @@ struct TServerOptions {
     double RequestTimeoutSeconds = 30;
     double SendTimeoutSeconds = 60;
     unsigned ResponseMemoryMiB = 64;
+    // Proxies whose X-Forwarded-For names the client, as given (each an
+    // IPv4 or IPv6 address).
+    std::vector<std::string> TrustedProxies;
     bool TestHoldResponses = false;
     // Bind and Port as a socket address (set by ReadServerOptions).
     sockaddr_storage Address{};

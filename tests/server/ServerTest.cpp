@@ -332,7 +332,8 @@ TEST(ServerStartup, HelpNamesEveryOptionWithItsDefault)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (const char* line : {"--max-sessions N           most sessions open at once (default 5000)",
                              "--session-memory MIB       MiB of memory all sessions may hold "
-                             "(default 512)"})
+                             "(default 512)",
+                             "--trusted-proxy ADDRESS    a reverse proxy"})
         EXPECT_NE(out.find(line), std::string::npos) << out;
 }
 
@@ -350,7 +351,11 @@ TEST(ServerStartup, BadOptionsAreRefused)
                                                  {"--request-timeout", "0"},
                                                  {"--send-timeout", "-1"},
                                                  {"--response-memory", "0"},
-                                                 {"--response-memory"}}) {
+                                                 {"--response-memory"},
+                                                 {"--trusted-proxy"},
+                                                 {"--trusted-proxy", "proxy.example"},
+                                                 {"--trusted-proxy", "127.0.0.0/8"},
+                                                 {"--trusted-proxy", "[::1]"}}) {
         TChild child = Spawn(PL_SERVER_PATH, args);
         ASSERT_GT(child.Pid, 0);
         const int status = WaitFor(child.Pid, 10000);
