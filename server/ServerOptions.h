@@ -24,6 +24,7 @@ struct TServerOptions {
     double RequestTimeoutSeconds = 30;
     double SendTimeoutSeconds = 60;
     unsigned ResponseMemoryMiB = 64;
+    std::string Route;  // "": none
     bool TestHoldResponses = false;
     // Bind and Port as a socket address (set by ReadServerOptions).
     sockaddr_storage Address{};

@@ -350,7 +350,11 @@ TEST(ServerStartup, BadOptionsAreRefused)
                                                  {"--request-timeout", "0"},
                                                  {"--send-timeout", "-1"},
                                                  {"--response-memory", "0"},
-                                                 {"--response-memory"}}) {
+                                                 {"--response-memory"},
+                                                 {"--route"},
+                                                 {"--route", ""},
+                                                 {"--route", "a.b"},
+                                                 {"--route", std::string(33, 'r')}}) {
         TChild child = Spawn(PL_SERVER_PATH, args);
         ASSERT_GT(child.Pid, 0);
         const int status = WaitFor(child.Pid, 10000);
