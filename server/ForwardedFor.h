@@ -17,7 +17,7 @@
 // An IPv4 or IPv6 address. An IPv4-mapped IPv6 address (::ffff:a.b.c.d, as
 // a dual-stack socket gives an IPv4 peer) is held as the IPv4 address.
 struct TIpAddress {
-    int Family = 0;  // AF_INET or AF_INET6; 0 when unknown
+    int Family = 0;                         // AF_INET or AF_INET6; 0 when unknown
     std::array<unsigned char, 16> Bytes{};  // 4 of them for AF_INET
 
     bool operator==(const TIpAddress&) const = default;

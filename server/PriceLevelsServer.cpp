@@ -8,7 +8,7 @@
 // Usage: pricelevels-server [--port N] [--bind ADDRESS] [--session-timeout MINUTES]
 //                           [--max-sessions N] [--session-memory MIB] [--max-connections N]
 //                           [--connections-per-address N] [--request-timeout SECONDS]
-//                           [--send-timeout SECONDS] [--response-memory MIB]
+//                           [--send-timeout SECONDS] [--response-memory MIB] [--route NAME]
 //                           [--trusted-proxy ADDRESS]...
 
 #include <malloc.h>
@@ -87,6 +87,7 @@ bool StartModule(const TServerOptions& options, TModuleHandle& module)
     version.SessionSweepSeconds = options.SweepSeconds;
     version.MaxSessions = options.MaxSessions;
     version.SessionMemoryMiB = options.SessionMemoryMiB;
+    options.Route.copy(version.Route, sizeof version.Route - 1);
     if (!module.GetExtensionVersion(&version)) {
         version.lpszExtensionDesc[sizeof version.lpszExtensionDesc - 1] = '\0';
         std::fprintf(stderr, "%s: the module did not start: %s\n", ServerProgramName,

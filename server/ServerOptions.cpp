@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "server/ForwardedFor.h"
+#include "web/framework/IsapiInterface.h"
 
 namespace {
 
@@ -102,6 +103,10 @@ int ReadOptions(int argc, char** argv, TServerOptions& options, bool& help)
         } else if (arg == "--max-sessions") {
             if (!whole(1, INT32_MAX)) return bad("a positive number");
             options.MaxSessions = static_cast<int32_t>(n);
+        } else if (arg == "--route") {
+            if (!next() || !HseIsRouteName(value.data(), value.size()))
+                return bad("a name of 1 to 32 of A-Z a-z 0-9 _ -");
+            options.Route = value;
         } else if (arg == "--session-memory") {
             if (!whole(1, 1 << 20)) return bad("a number of MiB 1..1048576");
             options.SessionMemoryMiB = static_cast<int32_t>(n);
@@ -147,7 +152,8 @@ void ServerUsage(FILE* to)
         "[--max-sessions N] [--session-memory MIB]\n"
         "       [--max-connections N] [--connections-per-address N] "
         "[--request-timeout SECONDS]\n"
-        "       [--send-timeout SECONDS] [--response-memory MIB] [--trusted-proxy ADDRESS]...\n"
+        "       [--send-timeout SECONDS] [--response-memory MIB] [--route NAME]\n"
+        "       [--trusted-proxy ADDRESS]...\n"
         "  --port N                   TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --bind ADDRESS             IPv4 or IPv6 address to listen on (default 127.0.0.1)\n"
         "  --session-timeout MINUTES  idle minutes after which a session ends (default 10)\n"
@@ -163,6 +169,9 @@ void ServerUsage(FILE* to)
         "  --response-memory MIB      memory of answers not yet taken by their clients, beyond\n"
         "                             which requests are refused with 503; the clients of one\n"
         "                             address may hold an eighth of it (default 64)\n"
+        "  --route NAME               put NAME (1 to 32 of A-Z a-z 0-9 _ -) into every session\n"
+        "                             id, as /EXEC/<page>/<32 hex digits>.NAME, for a proxy in\n"
+        "                             front of several processes (default: none)\n"
         "  --trusted-proxy ADDRESS    a reverse proxy (IPv4 or IPv6 address; may be given more\n"
         "                             than once) whose X-Forwarded-For names the client: the\n"
         "                             right-most address in it that is not a trusted proxy is\n"

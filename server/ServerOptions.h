@@ -28,6 +28,7 @@ struct TServerOptions {
     // Proxies whose X-Forwarded-For names the client, as given (each an
     // IPv4 or IPv6 address).
     std::vector<std::string> TrustedProxies;
+    std::string Route;  // "": none
     bool TestHoldResponses = false;
     // Bind and Port as a socket address (set by ReadServerOptions).
     sockaddr_storage Address{};

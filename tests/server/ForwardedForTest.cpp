@@ -53,23 +53,31 @@ TEST(ForwardedFor, TheClientIsTheRightMostEntryThatIsNoTrustedProxy)
         {"127.0.0.1", {"127.0.0.9,203.0.113.7"}, TForwarded::Forwarded, "203.0.113.7"},
         // Several trusted hops are passed over; a forged trusted address left
         // of an untrusted entry is not.
-        {"127.0.0.1", {"198.51.100.2, 203.0.113.7, 10.0.0.5, 127.0.0.1"}, TForwarded::Forwarded,
+        {"127.0.0.1",
+         {"198.51.100.2, 203.0.113.7, 10.0.0.5, 127.0.0.1"},
+         TForwarded::Forwarded,
          "203.0.113.7"},
         {"127.0.0.1", {"10.0.0.5, 203.0.113.7"}, TForwarded::Forwarded, "203.0.113.7"},
         // Every entry a trusted proxy: the left-most.
         {"127.0.0.1", {"10.0.0.5, 127.0.0.1"}, TForwarded::Forwarded, "10.0.0.5"},
         // Several fields are one list, the last field the right end.
-        {"127.0.0.1", {"198.51.100.2", "203.0.113.7, 10.0.0.5"}, TForwarded::Forwarded,
+        {"127.0.0.1",
+         {"198.51.100.2", "203.0.113.7, 10.0.0.5"},
+         TForwarded::Forwarded,
          "203.0.113.7"},
         {"127.0.0.1", {"198.51.100.2", "10.0.0.5"}, TForwarded::Forwarded, "198.51.100.2"},
         // IPv6 entries and proxies; an IPv4-mapped entry is the IPv4 address.
         {"127.0.0.1", {"2001:db8:1:2::77"}, TForwarded::Forwarded, "2001:db8:1:2::77"},
-        {"2001:db8:ffff::1", {"203.0.113.7, 2001:db8:ffff::1"}, TForwarded::Forwarded,
+        {"2001:db8:ffff::1",
+         {"203.0.113.7, 2001:db8:ffff::1"},
+         TForwarded::Forwarded,
          "203.0.113.7"},
         {"::ffff:127.0.0.1", {"::ffff:203.0.113.7"}, TForwarded::Forwarded, "203.0.113.7"},
         // Blanks and tabs around entries.
         {"127.0.0.1", {" \t203.0.113.7 \t"}, TForwarded::Forwarded, "203.0.113.7"},
-        {"127.0.0.1", {"198.51.100.2 ,\t203.0.113.7 , 127.0.0.1"}, TForwarded::Forwarded,
+        {"127.0.0.1",
+         {"198.51.100.2 ,\t203.0.113.7 , 127.0.0.1"},
+         TForwarded::Forwarded,
          "203.0.113.7"},
         // Empty, too long, garbage: malformed, as soon as such an entry is read.
         {"127.0.0.1", {""}, TForwarded::Malformed, nullptr},

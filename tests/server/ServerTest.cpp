@@ -355,7 +355,11 @@ TEST(ServerStartup, BadOptionsAreRefused)
                                                  {"--trusted-proxy"},
                                                  {"--trusted-proxy", "proxy.example"},
                                                  {"--trusted-proxy", "127.0.0.0/8"},
-                                                 {"--trusted-proxy", "[::1]"}}) {
+                                                 {"--trusted-proxy", "[::1]"},
+                                                 {"--route"},
+                                                 {"--route", ""},
+                                                 {"--route", "a.b"},
+                                                 {"--route", std::string(33, 'r')}}) {
         TChild child = Spawn(PL_SERVER_PATH, args);
         ASSERT_GT(child.Pid, 0);
         const int status = WaitFor(child.Pid, 10000);

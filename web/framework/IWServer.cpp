@@ -12,6 +12,7 @@
 
 #include "foundation/TextUtils.h"
 #include "web/framework/HtmlText.h"
+#include "web/framework/IsapiInterface.h"
 
 const std::pair<const char*, const char*> CommonResponseHeaders[5] = {
     {"Cache-Control", "no-store"},
@@ -27,12 +28,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t SessionIDLength = 32;
 
-bool IsSessionID(std::string_view s)
+// True for an identifier of this process's sessions: 32 lowercase
+// hexadecimal digits, then, when route is not empty, "." and route.
+bool IsSessionID(std::string_view s, std::string_view route)
 {
-    if (s.size() != SessionIDLength) return false;
-    for (char c : s)
+    const std::size_t suffix = route.empty() ? 0 : 1 + route.size();
+    if (s.size() != SessionIDLength + suffix) return false;
+    for (char c : s.substr(0, SessionIDLength))
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
+    return suffix == 0 || (s[SessionIDLength] == '.' && s.substr(SessionIDLength + 1) == route);
 }
 
 // Page number of a path segment: 1 to 9 decimal digits; 0 when malformed.
@@ -315,6 +319,14 @@ void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32
     FTimerWake.notify_all();
 }
 
+bool TIWServer::SetRoute(std::string_view name)
+{
+    if (!name.empty() && !HseIsRouteName(name.data(), name.size())) return false;
+    std::lock_guard<std::mutex> lock(FSessionLock);
+    FController->Route.assign(name);
+    return true;
+}
+
 std::size_t TIWServer::SessionCount()
 {
     std::lock_guard<std::mutex> lock(FSessionLock);
@@ -431,6 +443,7 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
             auto session = std::make_unique<TIWApplication>();
             do {
                 session->AppID = NewSessionID();
+                if (!FController->Route.empty()) session->AppID += "." + FController->Route;
             } while (FSessions.find(session->AppID) != FSessions.end());
             TIWAppForm* mainForm = nullptr;
             if (FController->OnNewSession) FController->OnNewSession(session.get(), mainForm);
@@ -476,9 +489,9 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
         slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
 
     std::unique_ptr<TIWApplication> session;
-    if (page != 0 && IsSessionID(id)) {
+    if (page != 0) {
         std::lock_guard<std::mutex> lock(FSessionLock);
-        session = TakeIdle(std::string(id));
+        if (IsSessionID(id, FController->Route)) session = TakeIdle(std::string(id));
     }
     if (!session) {
         SessionNotFoundPage(response);

@@ -12,7 +12,12 @@
 // (a HEAD of "/" is answered without a session);
 // the page's form posts to "/EXEC/<page>/<session>", where <page> is the
 // number of the rendered page (a post from an older page is stale) and
-// <session> the session identifier (32 hexadecimal digits, 128 random bits).
+// <session> the session identifier: 32 lowercase hexadecimal digits (128
+// random bits), followed, when the controller names a Route, by "." and the
+// route ("/EXEC/3/<32 digits>.b"). A proxy in front of several processes,
+// each with a route of its own, reads the route from the path and sends the
+// request to its process; an identifier with another route, or without the
+// route, names no session of this process ("Session not found").
 
 #include <chrono>
 #include <condition_variable>
@@ -119,6 +124,10 @@ public:
     // request. (Change these only through here once the server runs.)
     void ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions,
                        std::size_t sessionMemory = 0);
+    // Sets the controller's Route for the sessions started from now on (""
+    // for none). False, changing nothing, when name is not a route name
+    // (HseIsRouteName).
+    bool SetRoute(std::string_view name);
 
     // Number of live sessions (in the list or serving a request).
     std::size_t SessionCount();

@@ -57,6 +57,11 @@ public:
     double SessionSweepInterval = 60;
     int32_t MaxSessions = 5000;
     std::size_t SessionMemory = std::size_t{512} << 20;
+    // The process's route: when not empty, every session identifier it
+    // makes ends in "." and this name (see TIWServer), so that a proxy in
+    // front of several processes can send each request to the process that
+    // holds its session.
+    std::string Route;
 
     // New-session event: ASession is the new session, VMainForm its first
     // form; left nullptr, the framework creates the main form class.

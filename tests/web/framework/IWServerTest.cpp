@@ -134,6 +134,49 @@ TEST(IWServer, SessionIdentifiers)
     EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
 }
 
+TEST(IWServer, RouteEndsEverySessionIdentifier)
+{
+    TIWServer server(TestController(), &NewTestForm);
+    // Without a route: 32 hexadecimal digits, as the page's form posts them.
+    const std::string plain = Header(Request(server, "GET", "/"), "Location");
+    EXPECT_TRUE(IsPageAddress(plain, 1)) << plain;
+    EXPECT_EQ(Action(Request(server, "GET", plain).Body), plain);
+
+    ASSERT_TRUE(server.SetRoute("node_2-B"));
+    const TWebResponse start = Request(server, "GET", "/");
+    const std::string routed = Header(start, "Location");
+    ASSERT_EQ(routed.size(), 8u + 32 + 9) << routed;
+    EXPECT_TRUE(IsPageAddress(routed.substr(0, 40), 1)) << routed;
+    EXPECT_EQ(routed.substr(40), ".node_2-B");
+    EXPECT_TRUE(Contains(start.Body, "<a href=\"" + routed + "\">")) << start.Body;
+    const TWebResponse page = Request(server, "GET", routed);
+    ASSERT_EQ(page.Status, 200);
+    EXPECT_EQ(Action(page.Body), routed);
+    const TWebResponse clicked = Request(server, "POST", routed, "Edit=x&Go=Go");
+    EXPECT_EQ(Action(clicked.Body), "/EXEC/2/" + routed.substr(8));
+    EXPECT_TRUE(Contains(clicked.Body, "value=\"clicked x\""));
+
+    // The identifier with another route, with none, or cut short names no
+    // session; nor does the session made before the route was set.
+    const std::string digits = routed.substr(8, 32);
+    for (const std::string& path :
+         {"/EXEC/2/" + digits + ".node_2-C", "/EXEC/2/" + digits, "/EXEC/2/" + digits + ".",
+          "/EXEC/2/" + digits + ".node_2-B.", "/EXEC/2/" + digits + ".node_2", plain}) {
+        const TWebResponse r = Request(server, "GET", path);
+        EXPECT_EQ(r.Status, 404) << path;
+        EXPECT_TRUE(Contains(r.Body, std::string(SessionNotFoundText))) << path;
+    }
+    EXPECT_EQ(server.SessionCount(), 2u);
+
+    // Route names: 1 to 32 of A-Z a-z 0-9 _ -.
+    for (const std::string& bad : {std::string("a.b"), std::string("a/b"), std::string("a b"),
+                                   std::string("\xc3\xa9"), std::string(33, 'a')})
+        EXPECT_FALSE(server.SetRoute(bad)) << bad;
+    EXPECT_TRUE(server.SetRoute(std::string(32, 'Z')));
+    EXPECT_TRUE(server.SetRoute(""));
+    EXPECT_TRUE(IsPageAddress(Header(Request(server, "GET", "/"), "Location"), 1));
+}
+
 TEST(IWServer, ClickAndErrorShownAsAlert)
 {
     TIWServer server(TestController(), &NewTestForm);
