@@ -40,10 +40,10 @@ export const nginxPath = findNginx();
 export const MissingNginxText =
     'nginx cannot be had: run tools/fetch-nginx.sh (Debian\'s nginx into .cache/nginx/) or set PL_NGINX';
 
-// For a test that needs nginx: null when it is there; else, outside CI, the
-// reason to skip it (node:test's { skip }), and in CI an error.
+// For a test that needs nginx, as node:test's { skip }: false when it is
+// there; else, outside CI, the reason to skip it, and in CI an error.
 export function nginxSkip() {
-    if (nginxPath) return null;
+    if (nginxPath) return false;
     if (process.env.CI === 'true') throw new Error(MissingNginxText);
     return MissingNginxText;
 }
