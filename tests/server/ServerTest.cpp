@@ -332,7 +332,11 @@ TEST(ServerStartup, HelpNamesEveryOptionWithItsDefault)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     for (const char* line : {"--max-sessions N           most sessions open at once (default 5000)",
                              "--session-memory MIB       MiB of memory all sessions may hold "
-                             "(default 512)"})
+                             "(default 512)",
+                             "--sessions-per-address N   most sessions open at once from one "
+                             "client address",
+                             "used (default 500: a tenth of the default table, enough",
+                             "--route NAME               put NAME"})
         EXPECT_NE(out.find(line), std::string::npos) << out;
 }
 
@@ -351,6 +355,8 @@ TEST(ServerStartup, BadOptionsAreRefused)
                                                  {"--send-timeout", "-1"},
                                                  {"--response-memory", "0"},
                                                  {"--response-memory"},
+                                                 {"--sessions-per-address", "0"},
+                                                 {"--sessions-per-address", "2147483648"},
                                                  {"--route"},
                                                  {"--route", ""},
                                                  {"--route", "a.b"},
