@@ -6,7 +6,8 @@
 // front, calls TerminateExtension and unloads the module.
 //
 // Usage: pricelevels-server [--port N] [--bind ADDRESS] [--session-timeout MINUTES]
-//                           [--max-sessions N] [--session-memory MIB] [--max-connections N]
+//                           [--max-sessions N] [--session-memory MIB]
+//                           [--sessions-per-address N] [--max-connections N]
 //                           [--connections-per-address N] [--request-timeout SECONDS]
 //                           [--send-timeout SECONDS] [--response-memory MIB] [--route NAME]
 //                           [--trusted-proxy ADDRESS]...
@@ -87,6 +88,7 @@ bool StartModule(const TServerOptions& options, TModuleHandle& module)
     version.SessionSweepSeconds = options.SweepSeconds;
     version.MaxSessions = options.MaxSessions;
     version.SessionMemoryMiB = options.SessionMemoryMiB;
+    version.SessionsPerAddress = options.SessionsPerAddress;
     options.Route.copy(version.Route, sizeof version.Route - 1);
     if (!module.GetExtensionVersion(&version)) {
         version.lpszExtensionDesc[sizeof version.lpszExtensionDesc - 1] = '\0';

@@ -100,9 +100,10 @@ int ReadOptions(int argc, char** argv, TServerOptions& options, bool& help)
             TIpAddress address;
             if (!next() || !ParseIpAddress(value, address)) return bad("an IPv4 or IPv6 address");
             options.TrustedProxies.push_back(value);
-        } else if (arg == "--max-sessions") {
+        } else if (arg == "--max-sessions" || arg == "--sessions-per-address") {
             if (!whole(1, INT32_MAX)) return bad("a positive number");
-            options.MaxSessions = static_cast<int32_t>(n);
+            (arg == "--max-sessions" ? options.MaxSessions : options.SessionsPerAddress) =
+                static_cast<int32_t>(n);
         } else if (arg == "--route") {
             if (!next() || !HseIsRouteName(value.data(), value.size()))
                 return bad("a name of 1 to 32 of A-Z a-z 0-9 _ -");
@@ -150,15 +151,18 @@ void ServerUsage(FILE* to)
         to,
         "Usage: %s [--port N] [--bind ADDRESS] [--session-timeout MINUTES] "
         "[--max-sessions N] [--session-memory MIB]\n"
-        "       [--max-connections N] [--connections-per-address N] "
-        "[--request-timeout SECONDS]\n"
-        "       [--send-timeout SECONDS] [--response-memory MIB] [--route NAME]\n"
-        "       [--trusted-proxy ADDRESS]...\n"
+        "       [--sessions-per-address N] [--max-connections N] [--connections-per-address N]\n"
+        "       [--request-timeout SECONDS] [--send-timeout SECONDS] [--response-memory MIB]\n"
+        "       [--route NAME] [--trusted-proxy ADDRESS]...\n"
         "  --port N                   TCP port to listen on (default 8080; 0 picks a free one)\n"
         "  --bind ADDRESS             IPv4 or IPv6 address to listen on (default 127.0.0.1)\n"
         "  --session-timeout MINUTES  idle minutes after which a session ends (default 10)\n"
         "  --max-sessions N           most sessions open at once (default 5000)\n"
         "  --session-memory MIB       MiB of memory all sessions may hold (default 512)\n"
+        "  --sessions-per-address N   most sessions open at once from one client address (an\n"
+        "                             IPv6 /64): one more ends the address's least recently\n"
+        "                             used (default 500: a tenth of the default table, enough\n"
+        "                             for an office behind one address)\n"
         "  --max-connections N        most connections open at once (default 1024)\n"
         "  --connections-per-address N\n"
         "                             most connections open at once from one client\n"

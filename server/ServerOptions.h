@@ -17,9 +17,10 @@ struct TServerOptions {
     int Port = 8080;
     std::string Bind = "127.0.0.1";
     double SessionTimeoutMinutes = 10;
-    double SweepSeconds = 0;       // 0: the module's own interval
-    int32_t MaxSessions = 0;       // 0: the module's own limit
-    int32_t SessionMemoryMiB = 0;  // 0: the module's own budget
+    double SweepSeconds = 0;         // 0: the module's own interval
+    int32_t MaxSessions = 0;         // 0: the module's own limit
+    int32_t SessionMemoryMiB = 0;    // 0: the module's own budget
+    int32_t SessionsPerAddress = 0;  // 0: the module's own limit
     unsigned MaxConnections = 1024;
     unsigned ConnectionsPerAddress = 64;
     double RequestTimeoutSeconds = 30;

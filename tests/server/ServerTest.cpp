@@ -330,10 +330,14 @@ TEST(ServerStartup, HelpNamesEveryOptionWithItsDefault)
     close(child.Err);
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const char* line : {"--max-sessions N           most sessions open at once (default 5000)",
-                             "--session-memory MIB       MiB of memory all sessions may hold "
-                             "(default 512)",
-                             "--trusted-proxy ADDRESS    a reverse proxy"})
+    for (const char* line :
+         {"--max-sessions N           most sessions open at once (default 5000)",
+          "--session-memory MIB       MiB of memory all sessions may hold "
+          "(default 512)",
+          "--sessions-per-address N   most sessions open at once from one "
+          "client address",
+          "used (default 500: a tenth of the default table, enough",
+          "--route NAME               put NAME", "--trusted-proxy ADDRESS    a reverse proxy"})
         EXPECT_NE(out.find(line), std::string::npos) << out;
 }
 
@@ -356,6 +360,8 @@ TEST(ServerStartup, BadOptionsAreRefused)
                                                  {"--trusted-proxy", "proxy.example"},
                                                  {"--trusted-proxy", "127.0.0.0/8"},
                                                  {"--trusted-proxy", "[::1]"},
+                                                 {"--sessions-per-address", "0"},
+                                                 {"--sessions-per-address", "2147483648"},
                                                  {"--route"},
                                                  {"--route", ""},
                                                  {"--route", "a.b"},

@@ -2,10 +2,12 @@
 
 #include <malloc.h>
 
+#include <arpa/inet.h>
 #include <sys/random.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <system_error>
@@ -124,6 +126,30 @@ std::string NewSessionID()
     return id;
 }
 
+std::string AddressGroup(std::string_view address)
+{
+    // A key: its kind ('4', '6', '?'), then the bytes or the text.
+    std::string key(1, '?');
+    const auto keyOf = [&key](char kind, const void* data, std::size_t size) {
+        key[0] = kind;
+        key.append(static_cast<const char*>(data), size);
+        return key;
+    };
+    char text[INET6_ADDRSTRLEN + 1];
+    if (!address.empty() && address.size() < sizeof text) {
+        address.copy(text, address.size());
+        text[address.size()] = '\0';
+        unsigned char bytes[16];
+        if (inet_pton(AF_INET, text, bytes) == 1) return keyOf('4', bytes, 4);
+        if (inet_pton(AF_INET6, text, bytes) == 1) {
+            constexpr unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+            if (std::memcmp(bytes, mapped, sizeof mapped) == 0) return keyOf('4', bytes + 12, 4);
+            return keyOf('6', bytes, 8);
+        }
+    }
+    return keyOf('?', address.data(), address.size());
+}
+
 // ---- Pages
 
 namespace {
@@ -239,8 +265,10 @@ TIWServer::~TIWServer()
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
         remaining.swap(FSessions);
-        FIdleUnposted.clear();
-        FIdlePosted.clear();
+        FIdle.clear();
+        FBySessions.clear();
+        FByMemory.clear();
+        FAddresses.clear();
         FLiveSessions = 0;
         FUnpostedSessions = 0;
         FSessionMemory = 0;
@@ -256,8 +284,11 @@ std::size_t TIWServer::MemoryOf(const TIWApplication& session)
 
 void TIWServer::PutIdle(std::unique_ptr<TIWApplication> session)
 {
-    std::list<TIWApplication*>& queue = session->Posted ? FIdlePosted : FIdleUnposted;
-    session->QueuePlace = queue.insert(queue.end(), session.get());
+    TAddressShare& address = *session->Address;
+    session->IdlePlace = FIdle.insert(FIdle.end(), session.get());
+    session->AddressPlace = address.Idle.insert(address.Idle.end(), session.get());
+    if (!session->Posted)
+        session->UnpostedPlace = address.Unposted.insert(address.Unposted.end(), session.get());
     FIdleMemory += session->Memory;
     std::string key = session->AppID;
     FSessions.emplace(std::move(key), std::move(session));
@@ -269,39 +300,92 @@ std::unique_ptr<TIWApplication> TIWServer::TakeIdle(const std::string& id)
     if (it == FSessions.end()) return nullptr;
     std::unique_ptr<TIWApplication> session = std::move(it->second);
     FSessions.erase(it);
-    (session->Posted ? FIdlePosted : FIdleUnposted).erase(session->QueuePlace);
+    TAddressShare& address = *session->Address;
+    FIdle.erase(session->IdlePlace);
+    address.Idle.erase(session->AddressPlace);
+    if (!session->Posted) address.Unposted.erase(session->UnpostedPlace);
     FIdleMemory -= session->Memory;
     return session;
 }
 
-bool TIWServer::EndOldest(std::list<TIWApplication*>& queue, TSessionList& freed)
+TAddressShare& TIWServer::AddressOf(std::string_view clientAddress)
 {
-    if (queue.empty()) return false;
-    std::unique_ptr<TIWApplication> session = TakeIdle(queue.front()->AppID);
+    std::string key = AddressGroup(clientAddress);
+    auto [it, added] = FAddresses.try_emplace(key);
+    if (added) {
+        it->second = std::make_unique<TAddressShare>();
+        it->second->Key = std::move(key);
+        FBySessions.emplace(0, it->second.get());
+        FByMemory.emplace(0, it->second.get());
+    }
+    return *it->second;
+}
+
+void TIWServer::Forget(TAddressShare& address)
+{
+    if (address.Sessions != 0) return;
+    FBySessions.erase({0, &address});
+    FByMemory.erase({address.Memory, &address});
+    FAddresses.erase(address.Key);
+}
+
+void TIWServer::Hold(TAddressShare& address, std::size_t sessions, std::size_t memory)
+{
+    if (sessions != address.Sessions) {
+        auto node = FBySessions.extract({address.Sessions, &address});
+        node.value().first = address.Sessions = sessions;
+        FBySessions.insert(std::move(node));
+    }
+    if (memory != address.Memory) {
+        auto node = FByMemory.extract({address.Memory, &address});
+        node.value().first = address.Memory = memory;
+        FByMemory.insert(std::move(node));
+    }
+}
+
+void TIWServer::EndIdle(TIWApplication* idle, TSessionList& freed, const TAddressShare* keep)
+{
+    std::unique_ptr<TIWApplication> session = TakeIdle(idle->AppID);
+    TAddressShare& address = *session->Address;
     --FLiveSessions;
     if (!session->Posted) --FUnpostedSessions;
     FSessionMemory -= session->Memory;
+    Hold(address, address.Sessions - 1, address.Memory - session->Memory);
+    if (&address != keep) Forget(address);
     freed.push_back(std::move(session));
+}
+
+bool TIWServer::EndForRoom(const THoldings& holdings, double share, TQueue queue,
+                           TAddressShare& requester, TSessionList& freed)
+{
+    for (auto it = holdings.rbegin(); it != holdings.rend(); ++it) {
+        TAddressShare& address = *it->second;
+        // The others hold no more than their share either.
+        if (&address != &requester && static_cast<double>(it->first) <= share) break;
+        if (!(address.*queue).empty()) {
+            EndIdle((address.*queue).front(), freed, &requester);
+            return true;
+        }
+    }
+    if ((requester.*queue).empty()) return false;
+    EndIdle((requester.*queue).front(), freed, &requester);
     return true;
 }
 
-bool TIWServer::MakeRoom(std::size_t bytes, TSessionList& freed)
+bool TIWServer::MakeRoom(std::size_t bytes, TAddressShare& requester, TSessionList& freed)
 {
     const std::size_t budget = FController->SessionMemory;
     // The memory of the sessions serving requests cannot be freed now.
     if (bytes > budget || FSessionMemory - FIdleMemory > budget - bytes) return false;
     while (FSessionMemory > budget - bytes) {
-        // The least recently used of the two queues' oldest sessions.
-        const bool unposted =
-            !FIdleUnposted.empty() && (FIdlePosted.empty() || FIdleUnposted.front()->LastAccess <=
-                                                                  FIdlePosted.front()->LastAccess);
-        EndOldest(unposted ? FIdleUnposted : FIdlePosted, freed);
+        const double share = static_cast<double>(budget) / static_cast<double>(FAddresses.size());
+        if (!EndForRoom(FByMemory, share, &TAddressShare::Idle, requester, freed)) return false;
     }
     return true;
 }
 
 void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions,
-                              std::size_t sessionMemory)
+                              std::size_t sessionMemory, int32_t sessionsPerAddress)
 {
     {
         // The timeout and the limits are read under the session-list lock.
@@ -309,6 +393,7 @@ void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32
         if (sessionTimeout > 0) FController->SessionTimeout = sessionTimeout;
         if (maxSessions > 0) FController->MaxSessions = maxSessions;
         if (sessionMemory > 0) FController->SessionMemory = sessionMemory;
+        if (sessionsPerAddress > 0) FController->SessionsPerAddress = sessionsPerAddress;
     }
     {
         // The interval is read by the timeout thread under its own lock.
@@ -337,6 +422,13 @@ std::size_t TIWServer::UnpostedSessionCount()
 {
     std::lock_guard<std::mutex> lock(FSessionLock);
     return FUnpostedSessions;
+}
+
+std::size_t TIWServer::SessionCountOf(std::string_view address)
+{
+    std::lock_guard<std::mutex> lock(FSessionLock);
+    const auto it = FAddresses.find(AddressGroup(address));
+    return it == FAddresses.end() ? 0 : it->second->Sessions;
 }
 
 std::size_t TIWServer::SessionMemoryUsed()
@@ -372,11 +464,10 @@ void TIWServer::SweepIdleSessions()
         std::lock_guard<std::mutex> lock(FSessionLock);
         const Clock::time_point now = Clock::now();
         const Clock::duration timeout = MinutesToDuration(FController->SessionTimeout);
-        // Each queue is in the order of last access: its expired sessions
+        // The queue is in the order of last access: the expired sessions
         // lead it.
-        for (std::list<TIWApplication*>* queue : {&FIdleUnposted, &FIdlePosted})
-            while (!queue->empty() && now - queue->front()->LastAccess >= timeout)
-                EndOldest(*queue, expired);
+        while (!FIdle.empty() && now - FIdle.front()->LastAccess >= timeout)
+            EndIdle(FIdle.front(), expired, nullptr);
     }
     // Freed outside the lock: each session's user data, then its form.
     if (expired.empty()) return;
@@ -426,17 +517,31 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
     std::unique_ptr<TIWApplication> refused;  // a new session without room
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
-        const auto maxSessions =
-            static_cast<std::size_t>(FController->MaxSessions > 0 ? FController->MaxSessions : 0);
+        const auto bound = [](int32_t n) { return static_cast<std::size_t>(n > 0 ? n : 0); };
+        const std::size_t maxSessions = bound(FController->MaxSessions);
+        const std::size_t perAddress = bound(FController->SessionsPerAddress);
         const bool supported = BrowserSupported(FController->SupportedBrowsers, request.UserAgent);
-        // At the bound the oldest idle session that never posted makes room:
-        // a flood of session starts displaces its own sessions, not those of
-        // visitors who calculate.
-        while (supported && FLiveSessions >= maxSessions && EndOldest(FIdleUnposted, freed)) {
+        TAddressShare* address = supported ? &AddressOf(request.ClientAddress) : nullptr;
+        if (address) {
+            // An address at its bound makes room with its own least recently
+            // used session.
+            while (address->Sessions >= perAddress && !address->Idle.empty())
+                EndIdle(address->Idle.front(), freed, address);
+            // At the table's bound an idle session that never posted makes
+            // room, of the address holding the most sessions: a flood of
+            // session starts displaces its own sessions, not those of
+            // visitors who calculate, nor those of addresses within their
+            // share.
+            while (FLiveSessions >= maxSessions &&
+                   EndForRoom(
+                       FBySessions,
+                       static_cast<double>(maxSessions) / static_cast<double>(FAddresses.size()),
+                       &TAddressShare::Unposted, *address, freed)) {
+            }
         }
         if (!supported) {
             UnsupportedBrowserPage(FController->SupportedBrowsers, response);
-        } else if (FLiveSessions >= maxSessions) {
+        } else if (FLiveSessions >= maxSessions || address->Sessions >= perAddress) {
             SimplePage(503, "Too many sessions", TooManySessionsText, response);
             response.Headers.emplace_back("Retry-After", "60");
         } else {
@@ -452,18 +557,21 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
             session->ActiveForm = std::move(form);
             session->PageNumber = 1;
             session->Memory = MemoryOf(*session);
-            if (!MakeRoom(session->Memory, freed)) {
+            if (!MakeRoom(session->Memory, *address, freed)) {
                 SessionMemoryFullPage(false, response);
                 refused = std::move(session);
             } else {
                 session->LastAccess = Clock::now();
+                session->Address = address;
                 location = "/" + FController->ExecCmd + "/1/" + session->AppID;
                 FSessionMemory += session->Memory;
+                Hold(*address, address->Sessions + 1, address->Memory + session->Memory);
                 PutIdle(std::move(session));
                 ++FLiveSessions;
                 ++FUnpostedSessions;
             }
         }
+        if (address) Forget(*address);
     }
     freed.clear();
     refused.reset();
@@ -514,18 +622,22 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
         {
             std::unique_ptr<TIWApplication> ending;
             std::lock_guard<std::mutex> lock(Server.FSessionLock);
+            TAddressShare& address = *Session->Address;
             if (Ended) {
                 --Server.FLiveSessions;
                 if (!Session->Posted) --Server.FUnpostedSessions;
+                Server.Hold(address, address.Sessions - 1, address.Memory);
+                Server.Forget(address);
                 ending = std::move(Session);  // freed after the lock
                 return;
             }
             if (!Accounted) {
                 // A request that failed: the budget takes the session as it
                 // is, without making room.
-                Server.FSessionMemory -= Session->Memory;
-                Session->Memory = MemoryOf(*Session);
-                Server.FSessionMemory += Session->Memory;
+                const std::size_t memory = MemoryOf(*Session);
+                Server.FSessionMemory = Server.FSessionMemory - Session->Memory + memory;
+                Server.Hold(address, address.Sessions, address.Memory - Session->Memory + memory);
+                Session->Memory = memory;
             }
             if (Posted && !Session->Posted) {
                 Session->Posted = true;
@@ -587,11 +699,14 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
         TSessionList freed;
         {
             std::lock_guard<std::mutex> lock(FSessionLock);
+            TAddressShare& address = *session->Address;
             FSessionMemory -= session->Memory;
+            Hold(address, address.Sessions, address.Memory - session->Memory);
             session->Memory = 0;
-            if (MakeRoom(memory, freed)) {
+            if (MakeRoom(memory, address, freed)) {
                 session->Memory = memory;
                 FSessionMemory += memory;
+                Hold(address, address.Sessions, address.Memory + memory);
             } else {
                 ended = true;
             }

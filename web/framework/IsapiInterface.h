@@ -31,6 +31,7 @@ typedef struct THseVersionInfo {
     double SessionSweepSeconds;         // given: seconds between two sweeps of idle sessions
     int32_t MaxSessions;                // given: most live sessions at once
     int32_t SessionMemoryMiB;           // given: MiB of memory all sessions may hold
+    int32_t SessionsPerAddress;         // given: most live sessions of one client address
     char Route[HSE_MAX_ROUTE_LEN + 1];  // given: the name put into every session
                                         // identifier, 1 to 32 of A-Z a-z 0-9 _ -
                                         // (NUL-terminated; "": none, whatever
