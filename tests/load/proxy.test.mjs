@@ -1,12 +1,15 @@
 // The calculator behind Debian's nginx with the site of the README
 // (docs/nginx/levels.conf), the server started with --trusted-proxy
 // 127.0.0.1: 240 visitors clicking at once get no 502 and every report
-// right.
+// right. And the README shows the sites of docs/nginx/ as they are.
 
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import path from 'node:path';
 import { test } from 'node:test';
 
 import { nginxSkip } from '../support/nginx.mjs';
+import { repoRoot } from './harness.mjs';
 import { TVisitor, clickInputs, expectedReports, proxied } from './visitors.mjs';
 
 const skip = nginxSkip();
@@ -43,4 +46,16 @@ test('240 visitors clicking at once through nginx get no 502 and every report ri
     const total = clicks.reduce((a, b) => a + b, 0);
     t.diagnostic(`${total} clicks in ${Seconds} s (${Math.round(total / Seconds)}/s), ` +
                  `${statuses.get(503) ?? 0} refusals at the limit of requests at once sent again`);
+});
+
+test('the README shows each nginx site of docs/nginx/ byte for byte', () => {
+    const readme = readFileSync(path.join(repoRoot, 'README.md'), 'utf8');
+    for (const site of ['docs/nginx/levels.conf', 'docs/nginx/levels-cluster.conf']) {
+        const marker = `<!-- ${site} -->\n\`\`\`nginx\n`;
+        const at = readme.indexOf(marker);
+        assert.ok(at >= 0, `README.md shows ${site}`);
+        const from = at + marker.length;
+        const shown = readme.slice(from, readme.indexOf('```\n', from));
+        assert.equal(shown, readFileSync(path.join(repoRoot, site), 'utf8'), site);
+    }
 });
