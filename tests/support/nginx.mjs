@@ -18,7 +18,7 @@ import { accessSync, constants, existsSync, mkdirSync, readFileSync, writeFileSy
 import net from 'node:net';
 import path from 'node:path';
 
-import { buildDir, fromRoot, repoRoot, sleep } from './server.mjs';
+import { buildDir, fromRoot, repoRoot, sleep, stopProcess } from './server.mjs';
 
 // The nginx binary, or null when none is to be had.
 export function findNginx() {
@@ -167,20 +167,7 @@ export async function startNginx({ site, ports, workers = 2, connections = 4096,
                 errorLog: readLog,
                 // SIGTERM to the master (its workers end with it); SIGKILL
                 // after 10 s, which fails the call.
-                async stop() {
-                    if (ended !== null) return ended;
-                    process.kill(child.pid, 'SIGTERM');
-                    let timer;
-                    const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 10000); });
-                    const result = await Promise.race([exited, late]);
-                    clearTimeout(timer);
-                    if (result === null) {
-                        process.kill(child.pid, 'SIGKILL');
-                        await exited;
-                        throw new Error(`nginx ${child.pid} did not stop within 10 s of SIGTERM`);
-                    }
-                    return result;
-                },
+                stop: () => stopProcess(child, exited, 'nginx'),
             };
         }
         if (ended === null) {
