@@ -31,6 +31,8 @@ if [ -z "${PL_NGINX:-}" ] && ! bash tools/fetch-nginx.sh >/dev/null; then
   echo "load-tests: nginx cannot be had: the tests through nginx are skipped (in CI they fail)" >&2
 fi
 
+files=(tests/load/*.test.mjs)
+echo "load-tests: ${#files[@]} test files of tests/load/ against $PL_SERVER (they run side by side; each prints when it ends)"
 start=$(date +%s%N)
 status=0
 node --test tests/load/ || status=$?

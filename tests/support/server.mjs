@@ -4,8 +4,11 @@
 // own process id. Node built-ins only.
 //
 // Environment:
-//   PL_BUILD_DIR  build folder (default "build", relative to the repository root)
+//   PL_BUILD_DIR  build folder (default "build-tests", the test build of
+//                 tools/test.sh, relative to the repository root)
 //   PL_SERVER     server binary (default <PL_BUILD_DIR>/server/pricelevels-server)
+//   PL_SERVER_TZ  time zone of the servers started (TZ; default the
+//                 machine's), unless a test sets their TZ itself
 
 import { spawn } from 'node:child_process';
 import { accessSync, constants } from 'node:fs';
@@ -18,11 +21,13 @@ export function fromRoot(p) {
     return path.isAbsolute(p) ? p : path.join(repoRoot, p);
 }
 
-export const buildDir = fromRoot(process.env.PL_BUILD_DIR || 'build');
+export const buildDir = fromRoot(process.env.PL_BUILD_DIR || 'build-tests');
 export const serverPath = fromRoot(
     process.env.PL_SERVER || path.join(buildDir, 'server', 'pricelevels-server'));
 // The module the server loads from its own folder.
 export const modulePath = path.join(path.dirname(serverPath), 'libpricelevels.so');
+
+const serverZone = process.env.PL_SERVER_TZ ? { TZ: process.env.PL_SERVER_TZ } : {};
 
 export function sleep(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
@@ -73,7 +78,7 @@ export async function spawnServer({ binary = serverPath, args = [], cwd, env, ti
     accessSync(binary, constants.X_OK);
     const child = spawn(binary, ['--port', '0', '--bind', '127.0.0.1', ...args], {
         cwd,
-        env: env ? { ...process.env, ...env } : process.env,
+        env: { ...process.env, ...serverZone, ...env },
         stdio: ['ignore', 'pipe', 'pipe'],
     });
     liveServers.add(child.pid);
