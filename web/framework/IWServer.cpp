@@ -355,20 +355,25 @@ void TIWServer::EndIdle(TIWApplication* idle, TSessionList& freed, const TAddres
     freed.push_back(std::move(session));
 }
 
-bool TIWServer::EndForRoom(const THoldings& holdings, double share, TQueue queue,
-                           TAddressShare& requester, TSessionList& freed)
+bool TIWServer::EndForRoom(const THoldings& holdings, std::size_t TAddressShare::*held,
+                           double share, TQueue queue, TAddressShare& requester,
+                           TSessionList& freed)
 {
+    // The addresses holding more than the requester and more than their
+    // share, the most first (of those holding as much, the one with the
+    // oldest session); then the requester's own sessions.
+    TAddressShare* victim = nullptr;
     for (auto it = holdings.rbegin(); it != holdings.rend(); ++it) {
+        if (it->first <= requester.*held || static_cast<double>(it->first) <= share) break;
+        if (victim && it->first < victim->*held) break;
         TAddressShare& address = *it->second;
-        // The others hold no more than their share either.
-        if (&address != &requester && static_cast<double>(it->first) <= share) break;
-        if (!(address.*queue).empty()) {
-            EndIdle((address.*queue).front(), freed, &requester);
-            return true;
-        }
+        if ((address.*queue).empty()) continue;
+        if (!victim || (address.*queue).front()->LastAccess < (victim->*queue).front()->LastAccess)
+            victim = &address;
     }
-    if ((requester.*queue).empty()) return false;
-    EndIdle((requester.*queue).front(), freed, &requester);
+    if (!victim) victim = &requester;
+    if ((victim->*queue).empty()) return false;
+    EndIdle((victim->*queue).front(), freed, &requester);
     return true;
 }
 
@@ -379,7 +384,9 @@ bool TIWServer::MakeRoom(std::size_t bytes, TAddressShare& requester, TSessionLi
     if (bytes > budget || FSessionMemory - FIdleMemory > budget - bytes) return false;
     while (FSessionMemory > budget - bytes) {
         const double share = static_cast<double>(budget) / static_cast<double>(FAddresses.size());
-        if (!EndForRoom(FByMemory, share, &TAddressShare::Idle, requester, freed)) return false;
+        if (!EndForRoom(FByMemory, &TAddressShare::Memory, share, &TAddressShare::Idle, requester,
+                        freed))
+            return false;
     }
     return true;
 }
@@ -534,7 +541,7 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
             // share.
             while (FLiveSessions >= maxSessions &&
                    EndForRoom(
-                       FBySessions,
+                       FBySessions, &TAddressShare::Sessions,
                        static_cast<double>(maxSessions) / static_cast<double>(FAddresses.size()),
                        &TAddressShare::Unposted, *address, freed)) {
             }

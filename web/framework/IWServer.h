@@ -12,7 +12,8 @@
 //   with "Too many sessions").
 // - MaxSessions, the sessions of all addresses: at the bound a new session
 //   takes the place of an idle session that never posted, the oldest of the
-//   address holding the most sessions; when no such session may end, the
+//   address holding the most sessions (of addresses holding as many, the
+//   oldest of theirs); when no such session may end, the
 //   start is refused with "Too many sessions".
 // - SessionMemory, the bytes of all sessions: when a new session or a
 //   request's session needs more room than is left, idle sessions end, the
@@ -21,10 +22,11 @@
 //   request's session ends, with "Session memory full".
 // The bounds are shared fairly: an address's fair share of a bound is the
 // bound divided by the number of addresses holding sessions (the address of
-// the request counted, whether or not it holds one yet). No session of an
-// address that holds no more than its fair share ends to make room for
-// another address's session; the address of the request may always end its
-// own idle sessions. An address is an IPv4 address, or an IPv6 /64 network
+// the request counted, whether or not it holds one yet). To make room for a
+// session of one address, no session of another address ends that holds no
+// more than its fair share, or no more than the address of the request;
+// the address of the request may always end its own idle sessions. An
+// address is an IPv4 address, or an IPv6 /64 network
 // (one client may own all of it): see AddressGroup; the sessions whose
 // address the host does not give share one address.
 //
@@ -225,10 +227,12 @@ private:
     void EndIdle(TIWApplication* session, TSessionList& freed, const TAddressShare* keep);
     // Ends one idle session of the given queue to make room for a session
     // of requester under a bound whose fair share is share: the oldest of
-    // the address that holds the most by holdings, among those holding more
-    // than share, or else one of requester's own. False when none may end.
-    bool EndForRoom(const THoldings& holdings, double share, TQueue queue, TAddressShare& requester,
-                    TSessionList& freed);
+    // the address that holds the most by holdings (each address's held),
+    // among those that hold more than share and more than requester (of
+    // those that hold as much, the one whose session is the oldest); or
+    // else requester's own oldest. False when none may end.
+    bool EndForRoom(const THoldings& holdings, std::size_t TAddressShare::*held, double share,
+                    TQueue queue, TAddressShare& requester, TSessionList& freed);
     // Makes room for bytes more of requester's in the sessions' budget by
     // ending idle sessions (moved to freed) as EndForRoom chooses. False
     // when there is no room: at once, ending none, when the sessions

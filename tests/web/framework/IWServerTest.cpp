@@ -487,6 +487,34 @@ TEST(IWServer, SessionBoundTakesFromTheAddressHoldingTheMost)
     EXPECT_TRUE(Alive(server, newcomer));
     EXPECT_EQ(server.SessionCount(), 6u);
     EXPECT_EQ(server.SessionCountOf("10.0.0.5"), 0u);
+
+    // An address above its share (10 / 3) makes no room for one that holds
+    // more: 10.0.0.1's start finds no session of its own to end.
+    TIWServer second(TestController(), &NewTestForm);
+    second.ApplySettings(0, 0, 10);
+    for (int i = 0; i < 5; ++i)
+        Request(second, "POST", Start(second, "10.0.0.1"), "Edit=p&Go=Go", Firefox, "10.0.0.1");
+    std::vector<std::string> four;
+    for (int i = 0; i < 4; ++i) four.push_back(Start(second, "10.0.0.2"));
+    const std::string one = Start(second, "10.0.0.3");
+    EXPECT_EQ(Request(second, "GET", "/", {}, Firefox, "10.0.0.1").Status, 503);
+    for (const std::string& kept : four) EXPECT_TRUE(Alive(second, kept)) << kept;
+    // A new address takes 10.0.0.2's oldest: 10.0.0.1 has none that never
+    // posted.
+    EXPECT_TRUE(IsPageAddress(Start(second, "10.0.0.4"), 1));
+    EXPECT_FALSE(Alive(second, four[0]));
+    EXPECT_TRUE(Alive(second, one));
+
+    // Visitors with one session each, as many as the bound: a new one takes
+    // the place of the oldest, as with one address.
+    TIWServer third(TestController(), &NewTestForm);
+    third.ApplySettings(0, 0, 8);
+    std::vector<std::string> visitors;
+    for (int i = 0; i < 8; ++i) visitors.push_back(Start(third, "10.0.2." + std::to_string(i)));
+    for (int i = 0; i < 8; ++i)
+        if (i != 5) Alive(third, visitors[i]);  // 5 is now the oldest
+    EXPECT_TRUE(IsPageAddress(Start(third, "10.0.2.9"), 1));
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(Alive(third, visitors[i]), i != 5) << i;
 }
 
 TEST(IWServer, MemoryBudgetTakesFromTheAddressHoldingTheMost)
