@@ -49,6 +49,12 @@ function watchAlerts(page) {
     return alerts;
 }
 
+// A fixed moment for the reports (the page opens at the server's clock; at
+// this moment price 2000 with range 1 has a level).
+const moment = {
+    IWEdit4: '2026', IWComboBox1: 'Jan', IWEdit2: '5', IWEdit3: '9:30', IWComboBox8: 'AM',
+};
+
 test('a stale tab posting after a newer one gets the resynchronisation warning', async () => {
     const older = await freshPage(browser.context);
     const olderAlerts = watchAlerts(older);
@@ -60,7 +66,7 @@ test('a stale tab posting after a newer one gets the resynchronisation warning',
     const newer = await browser.context.newPage();
     const newerAlerts = watchAlerts(newer);
     await newer.goto(sessionUrl);
-    await fillForm(newer, { IWEdit1: '500', IWEdit5: '50' });
+    await fillForm(newer, { ...moment, IWEdit1: '500', IWEdit5: '50' });
     await pressCalculate(newer);
     const newerReport = await memoLines(newer);
     assert.equal(newerReport[0], 'Planetary levels in the range: 450.00  550.00');
@@ -70,7 +76,7 @@ test('a stale tab posting after a newer one gets the resynchronisation warning',
     // other inputs.
     await older.bringToFront();
     assert.equal((await formAction(older)).pageNumber, 1);
-    await fillForm(older, { IWEdit1: '2000', IWEdit5: '1' });
+    await fillForm(older, { ...moment, IWEdit1: '2000', IWEdit5: '1' });
     await pressCalculate(older);
     assert.deepEqual(olderAlerts, [{ type: 'alert', message: ResyncWarning }]);
     // No click was carried out: the tab now shows the session as it stands.
@@ -80,7 +86,7 @@ test('a stale tab posting after a newer one gets the resynchronisation warning',
     assert.equal((await formAction(older)).pageNumber, 2);
 
     // Brought up to date, the tab's repeated action is carried out.
-    await fillForm(older, { IWEdit1: '2000', IWEdit5: '1' });
+    await fillForm(older, { ...moment, IWEdit1: '2000', IWEdit5: '1' });
     await pressCalculate(older);
     assert.equal(olderAlerts.length, 1, 'no further warning');
     assert.equal((await memoLines(older))[0], 'Planetary levels in the range: 1999.00  2001.00');
