@@ -19,8 +19,10 @@
 #include <vector>
 
 #include "foundation/FairTurns.h"
+#include "server/AddressConnections.h"
 #include "server/AnswerMemory.h"
 #include "server/ConnectionWatch.h"
+#include "server/ForwardedFor.h"
 #include "server/ModuleHost.h"
 #include "server/PagePolicy.h"
 
@@ -41,6 +43,8 @@ constexpr auto StopDrainTime = std::chrono::seconds(3);
 constexpr const char* StoppingText = "The server is stopping. Please try again later.";
 constexpr const char* BusyText = "The server is busy. Please try again later.";
 constexpr const char* BusyRetrySeconds = "10";
+// The answer (400) to a request whose trusted proxy named no client.
+constexpr const char* MalformedForwardedText = "Bad Request: malformed X-Forwarded-For";
 
 // Headers every answer of the host carries, its own and the module's (the
 // module's pages carry them already; an answer that has one keeps its own).
@@ -66,7 +70,7 @@ struct TRequest {
     bool Refused = false;  // it waited for a request slot in vain
     std::chrono::steady_clock::time_point WaitsUntil;
     TModuleAnswer Answer;     // the module's
-    std::string Address;      // the client's, as ClientAddressKey gives it
+    std::string Address;      // the client's key (server/ForwardedFor.h)
     std::size_t Counted = 0;  // bytes of the body counted in Answers
 };
 
@@ -248,6 +252,68 @@ void WaitForAnswersInFlight(std::chrono::steady_clock::duration limit)
 
 TConnectionWatch Watch;
 
+// The clients' connections per address; a trusted proxy's are not counted.
+TTrustedProxies TrustedProxies;
+TAddressConnections ConnectionsByAddress;
+
+// The key a connection from address counts under; "" for a trusted proxy,
+// whose connections count only against the bound of all connections.
+std::string CountedKey(const sockaddr* address)
+{
+    const TIpAddress peer = IpAddressOf(address);
+    return TrustedProxies.Contains(peer) ? std::string() : AddressKey(peer);
+}
+
+// libmicrohttpd's accept policy: a connection from an address that holds
+// its bound of connections is closed at once.
+MHD_Result AcceptConnection(void* cls, const sockaddr* address, socklen_t length)
+{
+    (void)cls;
+    (void)length;
+    const std::string key = CountedKey(address);
+    return key.empty() || ConnectionsByAddress.Admits(key) ? MHD_YES : MHD_NO;
+}
+
+// Counts a connection from its start (opened true) to its close.
+void CountConnection(MHD_Connection* connection, bool opened)
+{
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    const std::string key = CountedKey(info ? info->client_addr : nullptr);
+    if (key.empty()) return;
+    if (opened)
+        ConnectionsByAddress.Opened(key);
+    else
+        ConnectionsByAddress.Closed(key);
+}
+
+// The request's client (its key and its text for the module): the peer, or
+// behind a trusted proxy the client its X-Forwarded-For names. Returns
+// false when that header is malformed.
+bool IdentifyClient(MHD_Connection* connection, TRequest& r)
+{
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    const TIpAddress peer = IpAddressOf(info ? info->client_addr : nullptr);
+    std::vector<std::string_view> fields;
+    if (TrustedProxies.Contains(peer)) {
+        MHD_get_connection_values(
+            connection, MHD_HEADER_KIND,
+            [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+                if (key && value && strcasecmp(key, "X-Forwarded-For") == 0)
+                    static_cast<std::vector<std::string_view>*>(cls)->emplace_back(value);
+                return MHD_YES;
+            },
+            &fields);
+    }
+    TIpAddress client = peer;
+    if (ForwardedClient(peer, fields, TrustedProxies, client) == TForwarded::Malformed)
+        return false;
+    r.Address = AddressKey(client);
+    r.In.RemoteAddress = AddressText(client);
+    return true;
+}
+
 TConnectionWatch::TEntry* WatchOf(MHD_Connection* connection)
 {
     const MHD_ConnectionInfo* info =
@@ -259,6 +325,7 @@ void NotifyConnection(void* cls, MHD_Connection* connection, void** socketContex
                       MHD_ConnectionNotificationCode code)
 {
     (void)cls;
+    CountConnection(connection, code == MHD_CONNECTION_NOTIFY_STARTED);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
@@ -445,10 +512,8 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         // the check finds the request in their queue and serves it.
         std::lock_guard<std::mutex> lock(InFlightLock);
         if (Stopping) return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, StoppingText);
-        const MHD_ConnectionInfo* client =
-            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-        r->Address = ClientAddressKey(client ? client->client_addr : nullptr);
-        r->In.RemoteAddress = ClientAddressText(client ? client->client_addr : nullptr);
+        if (!IdentifyClient(connection, *r))
+            return QueueText(connection, MHD_HTTP_BAD_REQUEST, MalformedForwardedText);
         if (!Answers.Admits(r->Address))
             return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, BusyText, BusyRetrySeconds);
         if (!Workers.HasRoom(r->Address))
@@ -521,6 +586,8 @@ bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc m
     ModuleProc = module;
     BeforeHeaders = settings.BeforeHeaders;
     Answers.SetBound(settings.ResponseMemoryBytes);
+    TrustedProxies = settings.TrustedProxies;
+    ConnectionsByAddress.SetBound(settings.ConnectionsPerAddress);
     Stopping = false;
     Workers.Start(settings.RequestsPerAddress);
     Watch.Start(Seconds(settings.RequestTimeoutSeconds), Seconds(settings.SendTimeoutSeconds),
@@ -530,10 +597,12 @@ bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc m
     const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME |
                            MHD_USE_ERROR_LOG | (settings.Ipv6 ? MHD_USE_IPv6 : 0);
     sockaddr_storage address = settings.Address;
+    // The bound per address is the front's own (AcceptConnection), not
+    // libmicrohttpd's, which counts every IPv6 address apart and cannot spare
+    // the trusted proxies.
     Daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &AccessHandler, nullptr, MHD_OPTION_SOCK_ADDR,
+        flags, 0, &AcceptConnection, nullptr, &AccessHandler, nullptr, MHD_OPTION_SOCK_ADDR,
         reinterpret_cast<sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT, settings.MaxConnections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.ConnectionsPerAddress,
         MHD_OPTION_NOTIFY_CONNECTION, &NotifyConnection, nullptr, MHD_OPTION_CONNECTION_TIMEOUT,
         ConnectionTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemoryBytes,
         MHD_OPTION_URI_LOG_CALLBACK, &RequestStarted, nullptr, MHD_OPTION_NOTIFY_COMPLETED,

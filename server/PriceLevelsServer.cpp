@@ -6,10 +6,11 @@
 // front, calls TerminateExtension and unloads the module.
 //
 // Usage: pricelevels-server [--port N] [--bind ADDRESS] [--session-timeout MINUTES]
-//                           [--max-sessions N] [--session-memory MIB] [--max-connections N]
+//                           [--max-sessions N] [--session-memory MIB]
+//                           [--sessions-per-address N] [--max-connections N]
 //                           [--connections-per-address N] [--requests-per-address N]
-//                           [--request-timeout SECONDS]
-//                           [--send-timeout SECONDS] [--response-memory MIB]
+//                           [--request-timeout SECONDS] [--send-timeout SECONDS]
+//                           [--response-memory MIB] [--route NAME] [--trusted-proxy ADDRESS]...
 
 #include <malloc.h>
 #include <pthread.h>
@@ -89,6 +90,8 @@ bool StartModule(const TServerOptions& options, TModuleHandle& module)
     version.SessionSweepSeconds = options.SweepSeconds;
     version.MaxSessions = options.MaxSessions;
     version.SessionMemoryMiB = options.SessionMemoryMiB;
+    version.SessionsPerAddress = options.SessionsPerAddress;
+    options.Route.copy(version.Route, sizeof version.Route - 1);
     if (!module.GetExtensionVersion(&version)) {
         version.lpszExtensionDesc[sizeof version.lpszExtensionDesc - 1] = '\0';
         std::fprintf(stderr, "%s: the module did not start: %s\n", ServerProgramName,
@@ -114,6 +117,7 @@ THttpFrontSettings FrontSettings(const TServerOptions& options)
 #ifdef PL_TEST_HOOKS
     if (options.TestHoldResponses) front.BeforeHeaders = &HoldAnswerWhenAsked;
 #endif
+    for (const std::string& proxy : options.TrustedProxies) front.TrustedProxies.Add(proxy);
     return front;
 }
 

@@ -9,6 +9,9 @@
 #include <cstring>
 #include <string_view>
 
+#include "server/ForwardedFor.h"
+#include "web/framework/IsapiInterface.h"
+
 namespace {
 
 // A number the command line may set: its name, its range (both ends
@@ -28,6 +31,7 @@ const TNumberOption NumberOptions[] = {
     {"--session-timeout",         0.01, 10080,   false, "minutes", [](TServerOptions& o, double v) { o.SessionTimeoutMinutes = v; }},
     {"--sweep-interval",          0.01, 3600,    false, "seconds", [](TServerOptions& o, double v) { o.SweepSeconds = v; }},
     {"--max-sessions",            1,    1000000, true,  "",        [](TServerOptions& o, double v) { o.MaxSessions = static_cast<int32_t>(v); }},
+    {"--sessions-per-address",    1,    1000000, true,  "",        [](TServerOptions& o, double v) { o.SessionsPerAddress = static_cast<int32_t>(v); }},
     {"--session-memory",          1,    1048576, true,  "MiB",     [](TServerOptions& o, double v) { o.SessionMemoryMiB = static_cast<int32_t>(v); }},
     {"--max-connections",         1,    1000000, true,  "",        [](TServerOptions& o, double v) { o.MaxConnections = static_cast<unsigned>(v); }},
     {"--connections-per-address", 1,    1000000, true,  "",        [](TServerOptions& o, double v) { o.ConnectionsPerAddress = static_cast<unsigned>(v); }},
@@ -119,6 +123,14 @@ int ReadOptions(int argc, char** argv, TServerOptions& options, bool& help)
             // SIGUSR1 or 30 seconds. Only the tests' server has it.
             options.TestHoldResponses = true;
 #endif
+        } else if (arg == "--trusted-proxy") {
+            TIpAddress address;
+            if (!next() || !ParseIpAddress(value, address)) return bad("an IPv4 or IPv6 address");
+            options.TrustedProxies.push_back(value);
+        } else if (arg == "--route") {
+            if (!next() || !HseIsRouteName(value.data(), value.size()))
+                return bad("a name of 1 to 32 of A-Z a-z 0-9 _ -");
+            options.Route = value;
         } else {
             std::fprintf(stderr, "%s: unknown option %s\n", ServerProgramName, argv[i]);
             ServerUsage(stderr);
@@ -159,10 +171,10 @@ void ServerUsage(FILE* to)
         to,
         "Usage: %s [--port N] [--bind ADDRESS] [--session-timeout MINUTES] "
         "[--max-sessions N] [--session-memory MIB]\n"
-        "       [--max-connections N] [--connections-per-address N] "
-        "[--request-timeout SECONDS]\n"
-        "       [--requests-per-address N] [--send-timeout SECONDS] [--response-memory MIB]\n"
-        "       [--sweep-interval SECONDS]\n"
+        "       [--sessions-per-address N] [--max-connections N] [--connections-per-address N]\n"
+        "       [--requests-per-address N] [--request-timeout SECONDS] [--send-timeout SECONDS]\n"
+        "       [--response-memory MIB] [--sweep-interval SECONDS] [--route NAME]\n"
+        "       [--trusted-proxy ADDRESS]...\n"
         "  --port N                   TCP port to listen on, 0..65535 (default 8080; 0 picks a\n"
         "                             free one)\n"
         "  --bind ADDRESS             IPv4 or IPv6 address to listen on (default 127.0.0.1)\n"
@@ -171,10 +183,15 @@ void ServerUsage(FILE* to)
         "  --max-sessions N           most sessions open at once, 1..1000000 (default 5000)\n"
         "  --session-memory MIB       MiB of memory all sessions may hold, 1..1048576\n"
         "                             (default 512)\n"
+        "  --sessions-per-address N   most sessions open at once from one client address (an\n"
+        "                             IPv6 /64), 1..1000000: one more ends the address's least\n"
+        "                             recently used (default 500: a tenth of the default table,\n"
+        "                             enough for an office behind one address)\n"
         "  --max-connections N        most connections open at once, 1..1000000 (default 1024)\n"
         "  --connections-per-address N\n"
         "                             most connections open at once from one client\n"
-        "                             address, 1..1000000 (default 64)\n"
+        "                             address, an IPv6 client counted by its /64, 1..1000000\n"
+        "                             (default 64)\n"
         "  --requests-per-address N   most of the 32 requests answered at once that come from\n"
         "                             one client address, 1..32 (default 8); the others wait\n"
         "  --request-timeout SECONDS  time a connection has for one whole request, from its\n"
@@ -185,7 +202,16 @@ void ServerUsage(FILE* to)
         "                             which requests are refused with 503; the clients of one\n"
         "                             address may hold an eighth of it, 1..1048576 (default 64)\n"
         "  --sweep-interval SECONDS   time between two sweeps of idle sessions, 0.01..3600\n"
-        "                             (default 60)\n",
+        "                             (default 60)\n"
+        "  --route NAME               put NAME (1 to 32 of A-Z a-z 0-9 _ -) into every session\n"
+        "                             id, as /EXEC/<page>/<32 hex digits>.NAME, for a proxy in\n"
+        "                             front of several processes (default: none)\n"
+        "  --trusted-proxy ADDRESS    a reverse proxy (IPv4 or IPv6 address; may be given more\n"
+        "                             than once) whose X-Forwarded-For names the client: the\n"
+        "                             right-most address in it that is not a trusted proxy is\n"
+        "                             what every per-address bound counts, and the proxy's own\n"
+        "                             connections count only against --max-connections\n"
+        "                             (default none: X-Forwarded-For is ignored)\n",
         ServerProgramName);
 }
 

@@ -6,7 +6,9 @@
 #
 # Environment: PL_BUILD_DIR (default build-tests, the folder of
 # tools/test.sh), PL_SERVER (default
-# <PL_BUILD_DIR>/server/pricelevels-server), PL_CHROMIUM (default chromium on PATH).
+# <PL_BUILD_DIR>/server/pricelevels-server), PL_CHROMIUM (default chromium on PATH),
+# PL_SERVER_TZ (the time zone of the servers the tests start; default the
+# machine's).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 export PL_BUILD_DIR=${PL_BUILD_DIR:-build-tests}
@@ -33,6 +35,8 @@ if [ ! -d "$dir/node_modules" ] || [ "$(cat "$stamp" 2>/dev/null || true)" != "$
 fi
 
 mkdir -p "$PL_BUILD_DIR/artifacts"
+files=(tests/browser/*.test.mjs)
+echo "browser-tests: ${#files[@]} test files of tests/browser/ against $server${PL_SERVER_TZ:+ (servers in TZ=$PL_SERVER_TZ)}"
 start=$(date +%s%N)
 status=0
 node --test tests/browser/ || status=$?

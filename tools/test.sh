@@ -33,15 +33,27 @@ count() {  # stage status passed failed
   fi
   passed=$((passed + p))
   failed=$((failed + f))
-  summary+=("$(printf '  %-8s %5d passed, %d failed%s' "$stage" "$p" "$f" \
-               "$([ "$status" -eq 0 ] || echo " (exit $status)")")")
+  local line
+  line=$(printf '%-8s %5d passed, %d failed%s' "$stage" "$p" "$f" \
+           "$([ "$status" -eq 0 ] || echo " (exit $status)")")
+  summary+=("  $line")
+  printf '== %s: %d passed, %d failed, %s\n' "$stage" "$p" "$f" "$(stage_time)"
 }
 
-# Runs a stage, showing its output and keeping it in $logs/<stage>.log.
+# The time since the stage started, as "12.3 s".
+stage_time() {
+  local ms=$(( ($(date +%s%N) - stage_start) / 1000000 ))
+  printf '%d.%01d s' $((ms / 1000)) $((ms % 1000 / 100))
+}
+
+# Runs a stage, showing its output and keeping it in $logs/<stage>.log; its
+# first line says that it starts, and count's line when it has ended.
+stage_start=0
 stage() {  # name command...
   local name=$1
   shift
-  echo "== $name"
+  echo "== $name: started"
+  stage_start=$(date +%s%N)
   "$@" 2>&1 | tee "$logs/$name.log"
   return "${PIPESTATUS[0]}"
 }
@@ -62,6 +74,7 @@ stage build bash -c "cmake -S . -B '$build' -DPL_WERROR=ON ${PL_CMAKE_FLAGS:-} &
                      cmake --build '$build' -j '$jobs'" || status=$?
 if [ "$status" -eq 0 ]; then
   built=1
+  echo "== build: built, $(stage_time)"
 else
   count build "$status"
 fi

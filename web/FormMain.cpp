@@ -146,6 +146,21 @@ TformMain::TformMain(TObject* owner)
     IWLabel1.Font.Color = clBlue;
     IWLabel1.Font.Bold = false;
 
+    // The captions of the page are text beside the fields, not labels of
+    // them, and the date fields and the lists have none: each field and list
+    // carries its name for assistive technology.
+    IWEdit1.AccessibleName = "Price";
+    IWEdit5.AccessibleName = "Range";
+    IWEdit4.AccessibleName = "Year";
+    IWComboBox1.AccessibleName = "Month";
+    IWEdit2.AccessibleName = "Day";
+    IWEdit3.AccessibleName = "Time";
+    IWComboBox8.AccessibleName = "AM or PM";
+    IWEdit7.AccessibleName = "Time Zone";
+    IWComboBox14.AccessibleName = "East or West";
+    IWComboBox2.AccessibleName = "Analyze";
+    IWComboBox3.AccessibleName = "Sort";
+
     Controls = {&IWEdit2,     &IWComboBox1,  &IWEdit3,     &IWEdit4,      &IWButton1, &IWComboBox8,
                 &IWEdit7,     &IWComboBox14, &IWEdit1,     &IWMemo1,      &IWEdit5,   &IWCheckBox1,
                 &IWCheckBox2, &IWComboBox2,  &IWComboBox3, &IWRectangle2, &IWURL1,    &IWRectangle1,

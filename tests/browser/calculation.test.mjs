@@ -12,7 +12,7 @@ import path from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-    DeclinationNames, GeoNames, HarmonicMultipliers, HelioNames, comboState, fillForm, formAction,
+    DeclinationNames, FixedMoment, GeoNames, HarmonicMultipliers, HelioNames, comboState, fillForm, formAction,
     freshPage, levelDecimals, memoLines, parseLevelLine, pressCalculate, repoRoot, screenshot,
     startBrowser, startServer,
 } from './harness.mjs';
@@ -173,7 +173,7 @@ test('a click sends the fields and never the report', async (t) => {
     const page = await freshPage(browser.context);
     await page.goto(server.url + '/');
     // An unreadable range lists every analysed level.
-    await fillForm(page, { IWEdit5: 'x', IWCheckBox2: true });
+    await fillForm(page, { ...FixedMoment, IWEdit5: 'x', IWCheckBox2: true });
     let response = await pressCalculate(page);
     const full = await memoLines(page);
     assert.equal(full.length, 12936 + 3);
@@ -205,14 +205,14 @@ test('an unreadable price finds no level', async () => {
     await page.goto(server.url + '/');
     // A blank after the digits, a thousands separator, a word.
     for (const price of ['1000 ', '1,000.5', 'price']) {
-        await fillForm(page, { IWEdit1: price, IWEdit5: '2' });
+        await fillForm(page, { ...FixedMoment, IWEdit1: price, IWEdit5: '2' });
         await pressCalculate(page);
         assert.deepEqual(await memoLines(page), ['No fits, try to increase the Range'],
             `price ${JSON.stringify(price)}`);
         assert.equal(await page.inputValue('#IWEdit1'), price, 'the price text comes back as typed');
     }
     // A comma as the decimal separator is read.
-    await fillForm(page, { IWEdit1: '1000,5' });
+    await fillForm(page, { ...FixedMoment, IWEdit1: '1000,5' });
     await pressCalculate(page);
     assert.equal((await memoLines(page))[0], 'Planetary levels in the range: 998.50  1002.50');
     await page.close();

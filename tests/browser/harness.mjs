@@ -4,7 +4,7 @@
 // the page and of the report lines.
 //
 // Environment:
-//   PL_BUILD_DIR  build folder (default "build", relative to the repository root)
+//   PL_BUILD_DIR  build folder (default "build-tests", relative to the repository root)
 //   PL_SERVER     server binary (default <PL_BUILD_DIR>/server/pricelevels-server)
 //   PL_CHROMIUM   browser binary (default the first chromium on PATH)
 
@@ -166,6 +166,14 @@ export async function memoLines(page) {
     const text = await page.inputValue('#IWMemo1');
     return text === '' ? [] : text.split('\n');
 }
+
+// A fixed moment for the tests that read a report (the page's own default is
+// the server's clock): 2026 December 21, 9:30 AM at 1 hour east. Levels
+// then lie within 1 of 2000 and within 2 of 1000 and of 1000.5.
+export const FixedMoment = {
+    IWEdit4: '2026', IWComboBox1: 'Dec', IWEdit2: '21', IWEdit3: '9:30', IWComboBox8: 'AM',
+    IWEdit7: '1', IWComboBox14: 'E',
+};
 
 // Fills the inputs named in `fields` (control name -> text, item text or
 // true/false for a box) the way a visitor does, then presses "Calculate!"

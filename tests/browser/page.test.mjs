@@ -6,8 +6,8 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-    comboState, formAction, freshPage, memoLines, pressCalculate, sessionPagePattern, startBrowser,
-    startServer,
+    comboState, fillForm, formAction, freshPage, memoLines, pressCalculate, sessionPagePattern,
+    startBrowser, startServer,
 } from './harness.mjs';
 
 // The server runs in a zone of its own (+5:30) and the browser in another
@@ -34,6 +34,9 @@ after(async () => {
     const stopped = await server?.stop();
     if (stopped) assert.deepEqual(stopped, { code: 0, signal: null }, 'server exit after SIGTERM');
 });
+
+// The month names of the report's "calculated for" line.
+const ReportMonths = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
 
 // Date and time fields as the form fills them from a clock in `zone`.
 function clockFields(date, zone) {
@@ -151,6 +154,20 @@ test('the page shows the defaults of every control', async () => {
     assert.deepEqual(tabOrder, ['IWEdit2', 'IWComboBox1', 'IWEdit3', 'IWEdit4', 'IWButton1',
         'IWComboBox8', 'IWEdit7', 'IWComboBox14', 'IWEdit1', 'IWMemo1', 'IWEdit5', 'IWCheckBox1',
         'IWCheckBox2', 'IWComboBox2', 'IWComboBox3']);
+
+    // Every field and list has a name for assistive technology, found by
+    // that name as a screen reader finds it.
+    const names = [
+        ['IWEdit1', 'textbox', 'Price'], ['IWEdit5', 'textbox', 'Range'],
+        ['IWEdit4', 'textbox', 'Year'], ['IWComboBox1', 'combobox', 'Month'],
+        ['IWEdit2', 'textbox', 'Day'], ['IWEdit3', 'textbox', 'Time'],
+        ['IWComboBox8', 'combobox', 'AM or PM'], ['IWEdit7', 'textbox', 'Time Zone'],
+        ['IWComboBox14', 'combobox', 'East or West'], ['IWComboBox2', 'combobox', 'Analyze'],
+        ['IWComboBox3', 'combobox', 'Sort'], ['IWCheckBox1', 'checkbox', 'Helio'],
+        ['IWCheckBox2', 'checkbox', 'Declination'],
+    ];
+    for (const [id, role, name] of names)
+        assert.equal(await page.getByRole(role, { name, exact: true }).getAttribute('id'), id, name);
 
     await page.close();
 });
@@ -297,9 +314,19 @@ test('the operator\'s link opens a new window and the session goes on', async ()
     assert.equal(await popup.evaluate(() => window.opener), null, 'the new window gets no handle on the page');
     await popup.close();
 
+    // The session still calculates, at the moment the page shows: the
+    // server's clock as it read it for the page. An unreadable range lists
+    // every level, whatever the moment.
+    const shown = await pageClockFields(page);
+    await fillForm(page, { IWEdit5: 'x' });
     await pressCalculate(page);
     const lines = await memoLines(page);
-    assert.equal(lines[0], 'Planetary levels in the range: 998.00  1002.00', 'the session still calculates');
+    const [hours, minutes] = shown.time.split(':').map(Number);
+    const hour24 = (hours % 12) + 12 * shown.amPmIndex;
+    const minuteText = String(minutes).padStart(2, '0');
+    assert.equal(lines[1], `calculated for ${ReportMonths[shown.monthIndex]} ${shown.day} `
+                 + `${shown.year} ${hour24}:${minuteText}00`);
+    assert.equal(lines.length, 9306 + 3, 'every level of the defaults');
     await page.close();
 });
 

@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-    fillForm, formAction, freshPage, memoLines, pressCalculate, startBrowser, startServer,
+    FixedMoment, fillForm, formAction, freshPage, memoLines, pressCalculate, startBrowser,
+    startServer,
 } from './harness.mjs';
 
 const ResyncWarning = 'This page was out of date and has been brought up to date. '
@@ -60,7 +61,7 @@ test('a stale tab posting after a newer one gets the resynchronisation warning',
     const newer = await browser.context.newPage();
     const newerAlerts = watchAlerts(newer);
     await newer.goto(sessionUrl);
-    await fillForm(newer, { IWEdit1: '500', IWEdit5: '50' });
+    await fillForm(newer, { ...FixedMoment, IWEdit1: '500', IWEdit5: '50' });
     await pressCalculate(newer);
     const newerReport = await memoLines(newer);
     assert.equal(newerReport[0], 'Planetary levels in the range: 450.00  550.00');
@@ -70,7 +71,7 @@ test('a stale tab posting after a newer one gets the resynchronisation warning',
     // other inputs.
     await older.bringToFront();
     assert.equal((await formAction(older)).pageNumber, 1);
-    await fillForm(older, { IWEdit1: '2000', IWEdit5: '1' });
+    await fillForm(older, { ...FixedMoment, IWEdit1: '2000', IWEdit5: '1' });
     await pressCalculate(older);
     assert.deepEqual(olderAlerts, [{ type: 'alert', message: ResyncWarning }]);
     // No click was carried out: the tab now shows the session as it stands.
@@ -79,14 +80,11 @@ test('a stale tab posting after a newer one gets the resynchronisation warning',
     assert.equal(await older.inputValue('#IWEdit5'), '50');
     assert.equal((await formAction(older)).pageNumber, 2);
 
-    // Brought up to date, the tab's repeated action is carried out (at a
-    // fixed moment, whose report lists levels in the range).
-    await fillForm(older, { IWEdit1: '2000', IWEdit5: '10', IWEdit4: '2026', IWComboBox1: 'Dec',
-                            IWEdit2: '19', IWEdit3: '9:30', IWComboBox8: 'AM' });
+    // Brought up to date, the tab's repeated action is carried out.
+    await fillForm(older, { ...FixedMoment, IWEdit1: '2000', IWEdit5: '1' });
     await pressCalculate(older);
     assert.equal(olderAlerts.length, 1, 'no further warning');
-    assert.deepEqual((await memoLines(older)).slice(0, 2),
-                     ['Planetary levels in the range: 1990.00  2010.00', 'calculated for Dec 19 2026 9:3000']);
+    assert.equal((await memoLines(older))[0], 'Planetary levels in the range: 1999.00  2001.00');
     assert.equal((await formAction(older)).pageNumber, 3);
     assert.deepEqual(newerAlerts, []);
     assert.deepEqual(browser.violations, [], 'the warning\'s script runs under the page\'s policy');
@@ -101,6 +99,7 @@ test('a page whose session expired gets "Session not found", and the visitor sta
     const sessionUrl = page.url();
 
     // Within the time-out the session goes on.
+    await fillForm(page, FixedMoment);
     await pressCalculate(page);
     assert.equal((await memoLines(page))[0], 'Planetary levels in the range: 998.00  1002.00');
     const lastRequest = Date.now();

@@ -22,7 +22,10 @@ const ToleranceKiB = 8 * 1024;
 let server;
 before(async () => {
     server = await startServer({
-        args: ['--session-timeout', String(TimeoutMinutes), '--sweep-interval', String(SweepSeconds)],
+        // The sessions all come from one address: its bound of sessions is
+        // raised so that all of them stay until they expire.
+        args: ['--session-timeout', String(TimeoutMinutes), '--sweep-interval', String(SweepSeconds),
+               '--sessions-per-address', String(Sessions)],
     });
 });
 after(async () => { await server?.stop(); });

@@ -4,8 +4,11 @@
 // own process id. Node built-ins only.
 //
 // Environment:
-//   PL_BUILD_DIR  build folder (default "build", relative to the repository root)
+//   PL_BUILD_DIR  build folder (default "build-tests", the test build of
+//                 tools/test.sh, relative to the repository root)
 //   PL_SERVER     server binary (default <PL_BUILD_DIR>/server/pricelevels-server)
+//   PL_SERVER_TZ  time zone of the servers started (TZ; default the
+//                 machine's), unless a test sets their TZ itself
 
 import { spawn } from 'node:child_process';
 import { accessSync, constants } from 'node:fs';
@@ -18,7 +21,7 @@ export function fromRoot(p) {
     return path.isAbsolute(p) ? p : path.join(repoRoot, p);
 }
 
-export const buildDir = fromRoot(process.env.PL_BUILD_DIR || 'build');
+export const buildDir = fromRoot(process.env.PL_BUILD_DIR || 'build-tests');
 export const serverPath = fromRoot(
     process.env.PL_SERVER || path.join(buildDir, 'server', 'pricelevels-server'));
 // The module the server loads from its own folder.
@@ -26,6 +29,8 @@ export const modulePath = path.join(path.dirname(serverPath), 'libpricelevels.so
 // The tests' server beside it: the same program with the load tests' hooks
 // (--test-hold-responses), which the product does not have.
 export const testServerPath = path.join(path.dirname(serverPath), 'pricelevels-test-server');
+
+const serverZone = process.env.PL_SERVER_TZ ? { TZ: process.env.PL_SERVER_TZ } : {};
 
 export function sleep(ms) {
     return new Promise((resolve) => setTimeout(resolve, ms));
@@ -49,6 +54,24 @@ for (const signal of ['SIGINT', 'SIGTERM']) {
     process.on(signal, () => process.exit(128 + (signal === 'SIGINT' ? 2 : 15)));
 }
 
+// Stops a child process (`exited` resolving at its end to { code, signal })
+// by SIGTERM to its process id and waits for its end; SIGKILL after 10 s,
+// which fails the call (naming it `what`). Resolves to { code, signal }.
+export async function stopProcess(child, exited, what) {
+    if (child.exitCode !== null || child.signalCode !== null) return exited;
+    process.kill(child.pid, 'SIGTERM');
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 10000); });
+    const result = await Promise.race([exited, late]);
+    clearTimeout(timer);
+    if (result === null) {
+        process.kill(child.pid, 'SIGKILL');
+        await exited;
+        throw new Error(`${what} ${child.pid} did not stop within 10 s of SIGTERM`);
+    }
+    return result;
+}
+
 // Spawns a server binary with args (env is added to the environment) and
 // collects its output. Resolves, for a
 // server that starts, to { serving: true, port, ... } once it has printed its
@@ -58,7 +81,7 @@ export async function spawnServer({ binary = serverPath, args = [], cwd, env, ti
     accessSync(binary, constants.X_OK);
     const child = spawn(binary, ['--port', '0', '--bind', '127.0.0.1', ...args], {
         cwd,
-        env: env ? { ...process.env, ...env } : process.env,
+        env: { ...process.env, ...serverZone, ...env },
         stdio: ['ignore', 'pipe', 'pipe'],
     });
     liveServers.add(child.pid);
@@ -81,20 +104,7 @@ export async function spawnServer({ binary = serverPath, args = [], cwd, env, ti
         exited,
         // Sends SIGTERM and waits for the end (SIGKILL after 10 s, which
         // fails the call). Resolves to { code, signal }.
-        async stop() {
-            if (child.exitCode !== null || child.signalCode !== null) return exited;
-            process.kill(child.pid, 'SIGTERM');
-            let timer;
-            const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 10000); });
-            const result = await Promise.race([exited, late]);
-            clearTimeout(timer);
-            if (result === null) {
-                process.kill(child.pid, 'SIGKILL');
-                await exited;
-                throw new Error(`server ${child.pid} did not stop within 10 s of SIGTERM`);
-            }
-            return result;
-        },
+        stop: () => stopProcess(child, exited, 'server'),
     };
 
     return new Promise((resolve, reject) => {

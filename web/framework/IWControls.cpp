@@ -90,6 +90,14 @@ void TIWControl::RenderTabIndex(std::string& out) const
     out.push_back('"');
 }
 
+void TIWControl::RenderAccessibleName(std::string& out) const
+{
+    if (!AccessibleName) return;
+    out.append(" aria-label=\"");
+    AppendHtmlEscaped(out, AccessibleName);
+    out.push_back('"');
+}
+
 // ---- TIWEdit
 
 void TIWEdit::RenderHTML(std::string& out) const
@@ -106,6 +114,7 @@ void TIWEdit::RenderHTML(std::string& out) const
     }
     if (Required) out.append(" required");
     RenderTabIndex(out);
+    RenderAccessibleName(out);
     RenderStyle(out);
     out.append(">\n");
 }
@@ -130,6 +139,7 @@ void TIWComboBox::RenderHTML(std::string& out) const
     out.append("<select");
     AppendNameAndId(out, Name, true);
     RenderTabIndex(out);
+    RenderAccessibleName(out);
     RenderStyle(out);
     out.append(">");
     if (!RequireSelection) {

@@ -89,6 +89,9 @@ public:
     TIWColor Color = clNone;  // background
     std::string Hint;
     bool ShowHint = false;
+    // The field's name for assistive technology (aria-label), for a field
+    // that has no label of its own on the page; none when null.
+    const char* AccessibleName = nullptr;
 
     // Appends the control's HTML, absolutely placed, to out.
     virtual void RenderHTML(std::string& out) const = 0;
@@ -110,6 +113,8 @@ protected:
     void RenderStyle(std::string& out, std::string_view extra = {}) const;
     // Appends ' tabindex="n"' for a control with a tab stop.
     void RenderTabIndex(std::string& out) const;
+    // Appends ' aria-label="..."' for a control with an AccessibleName.
+    void RenderAccessibleName(std::string& out) const;
 };
 
 // Single-line text field; posts its text.
