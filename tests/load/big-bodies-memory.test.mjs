@@ -23,9 +23,11 @@ let server;
 before(async () => {
     server = await startServer({
         // The sessions all come from one address: its bound of sessions is
-        // raised so that all of them stay until they expire.
+        // raised so that all of them stay until they expire, and its share of
+        // the requests answered at once so that its 32 in flight are all
+        // served at once, as before the sessions expire.
         args: ['--session-timeout', String(TimeoutMinutes), '--sweep-interval', String(SweepSeconds),
-               '--sessions-per-address', String(Sessions)],
+               '--sessions-per-address', String(Sessions), '--requests-per-address', String(InFlight)],
     });
 });
 after(async () => { await server?.stop(); });

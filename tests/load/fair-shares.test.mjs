@@ -9,10 +9,10 @@
 import assert from 'node:assert/strict';
 import http from 'node:http';
 import { test } from 'node:test';
+import { Worker } from 'node:worker_threads';
 
 import {
-    MaxConnectionsText, click, clickBody, formAction, formHeaders, reportText, request, sleep,
-    startServer, startSession,
+    click, clickBody, formAction, formHeaders, reportText, request, sleep, startServer, startSession,
 } from './harness.mjs';
 
 const FloodMs = 6000;
@@ -22,29 +22,15 @@ function quantile(sorted, q) {
     return sorted.length ? sorted[Math.min(sorted.length - 1, Math.floor(q * sorted.length))] : NaN;
 }
 
-// One flooder: its own session over one kept-alive connection from address,
-// clicking `inputs` back to back until `until`. Counts its clicks served and
-// refused in counts.
-async function flood(port, address, inputs, until, counts) {
-    const agent = new http.Agent({ keepAlive: true, maxSockets: 1, localAddress: address });
-    try {
-        let action = await startSession(port, { agent, localAddress: address });
-        while (Date.now() < until) {
-            const r = await request(port, { method: 'POST', path: action, headers: formHeaders,
-                                            body: clickBody(inputs), agent, timeoutMs: 20000 });
-            if (r.status === 200) {
-                action = formAction(r.text);
-                ++counts.served;
-            } else {
-                assert.equal(r.status, 503, r.text.slice(0, 200));
-                assert.equal(r.text, MaxConnectionsText);
-                ++counts.refused;
-                await sleep(1);
-            }
-        }
-    } finally {
-        agent.destroy();
-    }
+// The flooders, on a thread of their own (tests/load/flood-worker.mjs), until
+// `until`; resolves to their clicks served and refused by address.
+function flood(port, addresses, perAddress, inputs, until) {
+    return new Promise((resolve, reject) => {
+        const worker = new Worker(new URL('./flood-worker.mjs', import.meta.url),
+                                  { workerData: { port, addresses, perAddress, inputs, until } });
+        worker.once('message', (m) => (m.error ? reject(new Error(m.error)) : resolve(m.counts)));
+        worker.once('error', reject);
+    });
 }
 
 // The visitor: on its session's page (action) over agent, a click of the
@@ -79,15 +65,12 @@ async function floodBesideVisitor(t, { addresses, perAddress, inputs }) {
     const expected = (await click(port, await startSession(port), {})).report;
     const agent = new http.Agent({ keepAlive: true, maxSockets: 1, localAddress: VisitorAddress });
     const visitorPage = await startSession(port, { agent, localAddress: VisitorAddress });
-    const counts = new Map(addresses.map((a) => [a, { served: 0, refused: 0 }]));
     const until = Date.now() + FloodMs;
-    const flooders = [];
-    for (const address of addresses) {
-        for (let i = 0; i < perAddress; ++i) flooders.push(flood(port, address, inputs, until, counts.get(address)));
-    }
+    const flooders = flood(port, addresses, perAddress, inputs, until);
+    flooders.catch(() => {});
     await sleep(300);  // the flood is running
     const tries = await visit(port, agent, visitorPage, until, expected);
-    await Promise.all(flooders);
+    const counts = Object.entries(await flooders);
 
     const served = tries.filter((x) => x.ok).length;
     const ms = tries.filter((x) => x.ok).map((x) => x.ms).sort((a, b) => a - b);
