@@ -65,13 +65,14 @@ void BM_ComputeChartWithoutSearches(benchmark::State& state)
 }
 BENCHMARK(BM_ComputeChartWithoutSearches)->Unit(benchmark::kMicrosecond);
 
-// The calculator's chart of a typed time of day that no clock shows (the
-// chart time is then beyond any lunation count); the search's memory is
-// emptied before each chart, as a first chart of that moment.
-void BM_ComputeChartAbsurdTime(benchmark::State& state)
+// Computes the calculator's chart of one moment, each as a first chart of
+// that moment (the search's memory is emptied before each); without the
+// searches, points 15 and 17 are switched off.
+void FirstCharts(benchmark::State& state, const Moment& moment, bool searches)
 {
     for (auto _ : state) {
-        TChartRecord r = CalculatorRecord({2006, 1, 1, 1e300, 0.0});
+        TChartRecord r = CalculatorRecord(moment);
+        if (!searches) r.PointOn[15] = r.PointOn[17] = 0;
         state.PauseTiming();
         {
             TChartBusyLock lock;  // the memory is engine state
@@ -82,7 +83,31 @@ void BM_ComputeChartAbsurdTime(benchmark::State& state)
         benchmark::DoNotOptimize(r.Longitude.data());
     }
 }
+
+// The calculator's chart of a typed time of day that no clock shows (the
+// chart time is then beyond any lunation count).
+void BM_ComputeChartAbsurdTime(benchmark::State& state)
+{
+    FirstCharts(state, {2006, 1, 1, 1e300, 0.0}, true);
+}
 BENCHMARK(BM_ComputeChartAbsurdTime)->Unit(benchmark::kMicrosecond);
+
+// The calculator's chart of the year 999999999 (the largest year the page
+// takes), with and without the New Moon and eclipse searches: what one
+// far-year click holds the engine lock for.
+constexpr Moment FarYear{999999999, 1, 1, 9.0, -5.0};
+
+void BM_ComputeChartFarYear(benchmark::State& state)
+{
+    FirstCharts(state, FarYear, true);
+}
+BENCHMARK(BM_ComputeChartFarYear)->Unit(benchmark::kMicrosecond);
+
+void BM_ComputeChartFarYearWithoutSearches(benchmark::State& state)
+{
+    FirstCharts(state, FarYear, false);
+}
+BENCHMARK(BM_ComputeChartFarYearWithoutSearches)->Unit(benchmark::kMicrosecond);
 
 // The spread of the calculator's chart over 1900..2100: one chart every
 // 5 days and 7 hours (13,874 moments, the time of day moving through the

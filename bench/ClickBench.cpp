@@ -49,6 +49,7 @@ const TModuleHandle& Module()
         THseVersionInfo version{};
         // Room for the sessions that the repetitions of the memory figure open.
         version.MaxSessions = 1000000;
+        version.SessionsPerAddress = 1000000;
         if (!m.GetExtensionVersion(&version))
             throw std::runtime_error(std::string("module did not start: ") +
                                      version.lpszExtensionDesc);

@@ -10,9 +10,9 @@ void PrepareChartRecord(const TMomentPlace& moment, TChartRecord& record)
     record.Moment = moment;
 }
 
-void ComputeCalculatorChart(TChartRecord& record)
+void ComputeCalculatorChart(TChartRecord& record, const std::string& client)
 {
-    TChartBusyLock busy;
+    TChartTurnLock busy(client);
     HouseSystem = 0;
     TopocentricMode = 0;
     ComputeChart(record, 0, 1);

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "chart/ChartRecord.h"
 
@@ -17,9 +18,10 @@ inline constexpr std::array<uint8_t, 26> CalculatorPointFlags{
 // other switch off) and the moment into a chart record.
 void PrepareChartRecord(const TMomentPlace& moment, TChartRecord& record);
 
-// Computes a prepared chart record: takes the engine lock, sets the house
-// system to 0 (Topocentric) and the topocentric correction off, runs
-// ComputeChart with time mode 0 and daily speeds, and releases the lock on
-// every path (also when the computation throws). The two settings stay as
-// written after the call.
-void ComputeCalculatorChart(TChartRecord& record);
+// Computes a prepared chart record: takes the engine lock in the turn of
+// client (the address of the request that asks, "" when unknown;
+// TChartTurnLock), sets the house system to 0 (Topocentric) and the
+// topocentric correction off, runs ComputeChart with time mode 0 and daily
+// speeds, and releases the lock on every path (also when the computation
+// throws). The two settings stay as written after the call.
+void ComputeCalculatorChart(TChartRecord& record, const std::string& client = std::string());

@@ -1,14 +1,26 @@
 #include "chart/ChartDriver.h"
 
+#include <condition_variable>
+
 #include "chart/ChartPoints.h"
 #include "foundation/Angles.h"
 #include "foundation/Calendar.h"
 #include "foundation/EngineSettings.h"
+#include "foundation/FairTurns.h"
 #include "foundation/TextUtils.h"
 
 std::mutex ChartBusy;
 
 namespace {
+
+// The line of TChartTurnLock: whether a holder has the turn, and the
+// tickets of the waiting ones by client; the turn goes to ticket Given.
+std::mutex TurnsLock;
+std::condition_variable TurnGiven;
+TFairTurns<uint64_t> TurnsWaiting;
+bool TurnTaken = false;
+uint64_t Tickets = 0;
+uint64_t Given = 0;
 
 // The zone of the moment in Julian centuries. The time step subtracts it in
 // double precision; ChartUT (foundation/Calendar.h) does the same subtraction
@@ -41,6 +53,39 @@ void TimeStep(TChartRecord& r, uint8_t timeMode)
 }
 
 }  // namespace
+
+TChartTurnLock::TChartTurnLock(const std::string& client)
+{
+    {
+        std::unique_lock<std::mutex> lock(TurnsLock);
+        if (TurnTaken) {
+            const uint64_t ticket = ++Tickets;
+            TurnsWaiting.Push(client, ticket);
+            TurnGiven.wait(lock, [ticket] { return Given == ticket; });
+        }
+        TurnTaken = true;
+    }
+    ChartBusy.lock();
+}
+
+TChartTurnLock::~TChartTurnLock()
+{
+    ChartBusy.unlock();
+    std::lock_guard<std::mutex> lock(TurnsLock);
+    uint64_t next = 0;
+    if (TurnsWaiting.Take([](const std::string&) { return true; }, next)) {
+        Given = next;
+        TurnGiven.notify_all();
+    } else {
+        TurnTaken = false;
+    }
+}
+
+std::size_t ChartTurnsWaiting()
+{
+    std::lock_guard<std::mutex> lock(TurnsLock);
+    return TurnsWaiting.Size();
+}
 
 void ComputeChart(TChartRecord& r, uint8_t timeMode, uint8_t speedMode)
 {

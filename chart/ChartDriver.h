@@ -3,8 +3,10 @@
 // speeds from a second pass 40 seconds later, and the process-wide engine
 // lock under which every chart computation runs.
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 #include "chart/ChartRecord.h"
 
@@ -25,6 +27,24 @@ public:
 private:
     std::lock_guard<std::mutex> hold_;
 };
+
+// Holds ChartBusy for the life of the object, taken in turn across clients:
+// while the lock is busy, the waiting holders line up by client (the
+// address of the request that computes), and the lock goes to the oldest
+// waiter of the client whose turn it is, after which that client goes to
+// the back of the line. A client's computation thus waits behind at most one
+// of each other client's, however many each has waiting. Holders taken
+// through TChartBusyLock do not line up; they take ChartBusy as it comes.
+class TChartTurnLock {
+public:
+    explicit TChartTurnLock(const std::string& client);
+    ~TChartTurnLock();
+    TChartTurnLock(const TChartTurnLock&) = delete;
+    TChartTurnLock& operator=(const TChartTurnLock&) = delete;
+};
+
+// Holders of TChartTurnLock waiting for their turn.
+std::size_t ChartTurnsWaiting();
 
 // Computes a chart. The caller holds ChartBusy and has written PointOn and
 // Moment.Zone, Latitude, Longitude; for time mode 0 also Moment.Year, Month,

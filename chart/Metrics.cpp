@@ -28,9 +28,45 @@ std::string IncludeSlash(std::string s)
     return s;
 }
 
-std::error_code LastError()
+// The refusal of a file the system would not open, examine or read.
+TMetricsReadError Unreadable(const std::string& path, const std::string& step)
 {
-    return std::error_code(errno, std::generic_category());
+    return TMetricsReadError(std::error_code(errno, std::generic_category()),
+                             TMetricsCheck::Unreadable, path, step);
+}
+
+// The refusal of a file that fails one of the loader's own checks.
+TMetricsReadError Refused(TMetricsCheck check, const std::string& path, const std::string& detail)
+{
+    return TMetricsReadError(std::make_error_code(std::errc::io_error), check, path, detail);
+}
+
+const char* CheckText(TMetricsCheck check)
+{
+    switch (check) {
+    case TMetricsCheck::Unreadable:
+        return "unreadable";
+    case TMetricsCheck::NotARegularFile:
+        return "not a regular file";
+    case TMetricsCheck::Empty:
+        return "empty";
+    case TMetricsCheck::TooShort:
+        return "too short";
+    case TMetricsCheck::TooLarge:
+        return "too large";
+    }
+    return "unreadable";
+}
+
+// What a file that is no regular file is.
+const char* KindOf(mode_t mode)
+{
+    if (S_ISDIR(mode)) return "a folder";
+    if (S_ISFIFO(mode)) return "a FIFO";
+    if (S_ISSOCK(mode)) return "a socket";
+    if (S_ISCHR(mode)) return "a character device";
+    if (S_ISBLK(mode)) return "a block device";
+    return "neither a file nor a folder";
 }
 
 // Closes a file descriptor on every path out of the loader.
@@ -60,8 +96,7 @@ std::size_t ReadBlock(int fd, void* buffer, std::size_t size, const std::string&
         const ssize_t got = ::read(fd, p + done, size - done);
         if (got < 0) {
             if (errno == EINTR) continue;
-            throw TMetricsReadError(LastError(), path,
-                                    "read failed in record " + std::to_string(recordNo));
+            throw Unreadable(path, "read failed in record " + std::to_string(recordNo));
         }
         if (got == 0) break;
         done += static_cast<std::size_t>(got);
@@ -69,48 +104,52 @@ std::size_t ReadBlock(int fd, void* buffer, std::size_t size, const std::string&
     return done;
 }
 
-// True when a file (not a folder) exists at path. A path that cannot be
-// examined for another reason than its absence raises the loader's error.
-bool FileExistsAt(const std::string& path)
+// True when anything (a file, a folder, a FIFO, ...) exists at path. A path
+// that cannot be examined for another reason than its absence raises the
+// loader's error.
+bool ExistsAt(const std::string& path)
 {
     struct stat st;
     if (::stat(path.c_str(), &st) != 0) {
         if (errno == ENOENT || errno == ENOTDIR) return false;
-        throw TMetricsReadError(LastError(), path, "cannot examine the file");
+        throw Unreadable(path, "cannot examine the file");
     }
-    return !S_ISDIR(st.st_mode);
+    return true;
 }
 
 }  // namespace
 
-TMetricsReadError::TMetricsReadError(std::error_code code, const std::string& path,
-                                     const std::string& reason)
-    : std::system_error(code, "cannot read " + path + " (" + reason + ")"), FPath(path)
+TMetricsReadError::TMetricsReadError(std::error_code code, TMetricsCheck check,
+                                     const std::string& path, const std::string& detail)
+    : std::system_error(code),
+      FCheck(check),
+      FPath(path),
+      FMessage("cannot read " + path + ": " + CheckText(check) + ": " + detail +
+               (check == TMetricsCheck::Unreadable ? ": " + code.message() : std::string()))
 {
 }
 
 TPlanetary_T::TPlanetary_T(const std::string& path)
 {
     for (auto& row : Index) row.fill(-1);
-    if (!FileExistsAt(path)) return;
+    if (!ExistsAt(path)) return;
 
     // Opened without waiting (a FIFO would wait for a writer), then required
-    // to be a regular file: a FIFO, a socket or a device (/dev/zero behind a
-    // link) has no end to read to.
+    // to be a regular file: a folder has no records, and a FIFO, a socket or
+    // a device (/dev/zero behind a link) has no end to read to.
     TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
-    if (file.Fd() < 0) throw TMetricsReadError(LastError(), path, "cannot open the file");
+    if (file.Fd() < 0) throw Unreadable(path, "cannot open the file");
     struct stat st;
-    if (::fstat(file.Fd(), &st) != 0)
-        throw TMetricsReadError(LastError(), path, "cannot examine the file");
+    if (::fstat(file.Fd(), &st) != 0) throw Unreadable(path, "cannot examine the file");
     if (!S_ISREG(st.st_mode))
-        throw TMetricsReadError(std::make_error_code(std::errc::io_error), path,
-                                "not a regular file");
+        throw Refused(TMetricsCheck::NotARegularFile, path, KindOf(st.st_mode));
 
     constexpr std::size_t recordSize = sizeof(TPairMetricsRecord);
-    const std::string tooLarge =
-        "the file is larger than " + std::to_string(MaxMetricsRecords) + " records";
+    const std::string tooLarge = "more than " + std::to_string(MaxMetricsRecords) + " records (" +
+                                 std::to_string(MaxMetricsRecords * recordSize) + " bytes)";
     if (static_cast<uint64_t>(st.st_size) > MaxMetricsRecords * recordSize)
-        throw TMetricsReadError(std::make_error_code(std::errc::io_error), path, tooLarge);
+        throw Refused(TMetricsCheck::TooLarge, path,
+                      std::to_string(st.st_size) + " bytes, " + tooLarge);
     // The size is checked again while reading: a file that grows (or one of
     // the system's files, whose size reads as 0) is read no further than the
     // bound.
@@ -118,20 +157,17 @@ TPlanetary_T::TPlanetary_T(const std::string& path)
         if (recordNo == MaxMetricsRecords) {
             uint8_t probe;
             if (ReadBlock(file.Fd(), &probe, 1, path, recordNo) == 0) break;
-            throw TMetricsReadError(std::make_error_code(std::errc::io_error), path, tooLarge);
+            throw Refused(TMetricsCheck::TooLarge, path, "it grew to " + tooLarge);
         }
         // Default-initialised: every byte is overwritten by the read.
         std::unique_ptr<TPairMetricsRecord> block(new TPairMetricsRecord);
         const std::size_t got = ReadBlock(file.Fd(), block.get(), recordSize, path, recordNo);
         if (got == 0 && recordNo > 0) break;  // the end of the file, right after a record
-        if (got < recordSize) {
-            const std::string reason = recordNo == 0 && got == 0
-                                           ? std::string("the file is empty")
-                                           : "record " + std::to_string(recordNo) +
-                                                 " is cut short: " + std::to_string(got) + " of " +
-                                                 std::to_string(recordSize) + " bytes";
-            throw TMetricsReadError(std::make_error_code(std::errc::io_error), path, reason);
-        }
+        if (got == 0 && recordNo == 0) throw Refused(TMetricsCheck::Empty, path, "0 bytes");
+        if (got < recordSize)
+            throw Refused(TMetricsCheck::TooShort, path,
+                          "record " + std::to_string(recordNo) + " is cut short: " +
+                              std::to_string(got) + " of " + std::to_string(recordSize) + " bytes");
         const int32_t i = block->I;
         const int32_t j = block->J;
         if (i < 0 || i > 9 || j < 0 || j > 9) continue;  // read and dropped
@@ -155,7 +191,7 @@ std::string ExeSubfolder(std::string_view sub)
 {
     const std::optional<std::string> exe = ExecutablePath();
     if (!exe)
-        throw std::system_error(LastError(),
+        throw std::system_error(std::error_code(errno, std::generic_category()),
                                 "cannot find the host program's executable (/proc/self/exe)");
     return IncludeSlash(IncludeSlash(FolderOfPath(*exe)) + std::string(sub));
 }

@@ -33,31 +33,48 @@ static_assert(sizeof(TPairMetricsRecord) == 960008);
 // 938 MiB). A larger file is refused before it is read.
 inline constexpr std::size_t MaxMetricsRecords = 1024;
 
+// The checks a "Metrics.dat" that exists must pass, in the order they are
+// made; the first one failed is named in the refusal.
+enum class TMetricsCheck {
+    Unreadable,  // the system refused to open, examine or read it
+    NotARegularFile,
+    Empty,
+    TooShort,  // its last record is cut short
+    TooLarge,  // more than MaxMetricsRecords records
+};
+
 // A "Metrics.dat" that exists but cannot be read whole: raised out of the
-// module's start-up. what() names the file and the reason; code() carries the
-// system's error code (std::errc::io_error for a file that ends inside a
-// record).
+// module's start-up. what() is "cannot read <path>: <check>: <detail>", the
+// check being "unreadable", "not a regular file", "empty", "too short" or
+// "too large", the detail saying what was found (and for an unreadable file
+// the system's reason). code() carries the system's error code, and
+// std::errc::io_error for a file that fails one of the other checks.
 class TMetricsReadError : public std::system_error {
 public:
-    TMetricsReadError(std::error_code code, const std::string& path, const std::string& reason);
+    TMetricsReadError(std::error_code code, TMetricsCheck check, const std::string& path,
+                      const std::string& detail);
+    const char* what() const noexcept override { return FMessage.c_str(); }
     const std::string& Path() const noexcept { return FPath; }
+    TMetricsCheck Check() const noexcept { return FCheck; }
 
 private:
+    TMetricsCheck FCheck;
     std::string FPath;
+    std::string FMessage;
 };
 
 // The pair table: for each body pair (i, j), 0..9 each, the position of its
 // record in Records, or -1 when the file has none; Index[i][j] = Index[j][i].
 class TPlanetary_T {
 public:
-    // An empty table, filled from the file at path when a file exists there.
-    // Records whose body numbers are not both in 0..9 are read and dropped; a
-    // later record of a pair replaces an earlier one in the index.
-    // Raises TMetricsReadError when the file exists but cannot be opened or
+    // An empty table, filled from the file at path when anything exists
+    // there. Records whose body numbers are not both in 0..9 are read and
+    // dropped; a later record of a pair replaces an earlier one in the index.
+    // Raises TMetricsReadError when what exists at path cannot be opened or
     // read whole (an empty file, a last record cut short, a device error),
-    // when it is no regular file (a FIFO, a socket, a device; opened without
-    // waiting for a writer) or holds more than MaxMetricsRecords records,
-    // std::bad_alloc when memory runs out.
+    // when it is no regular file (a folder, a FIFO, a socket, a device;
+    // opened without waiting for a writer) or holds more than
+    // MaxMetricsRecords records, std::bad_alloc when memory runs out.
     explicit TPlanetary_T(const std::string& path);
     ~TPlanetary_T();
     TPlanetary_T(const TPlanetary_T&) = delete;

@@ -17,8 +17,8 @@ public:
     static constexpr std::size_t SharesOfBound = 8;
 
     void SetBound(std::size_t bytes);
-    // Whether a request from address (its bytes, as ClientAddressKey gives
-    // them) is let in.
+    // Whether a request from address (its key, as AddressKey of
+    // server/ForwardedFor.h gives it) is let in.
     bool Admits(const std::string& address);
     void Add(const std::string& address, std::size_t bytes);
     void Remove(const std::string& address, std::size_t bytes);
@@ -30,11 +30,3 @@ private:
     std::size_t FHeld = 0;
     std::unordered_map<std::string, std::size_t> FHeldByAddress;
 };
-
-struct sockaddr;
-
-// The bytes of a client's address (without its port), "" when unknown.
-std::string ClientAddressKey(const sockaddr* address);
-
-// A client's address as text ("127.0.0.2", "::1"), "" when unknown.
-std::string ClientAddressText(const sockaddr* address);

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <mutex>
 #include <thread>
 #include <unordered_set>
@@ -22,15 +23,17 @@ public:
     using TClock = std::chrono::steady_clock;
     struct TEntry;
 
-    // Starts the thread that shuts connections past their deadline; it
-    // looks every Tick.
-    void Start(TClock::duration requestTime, TClock::duration sendTime);
+    // Starts the thread that shuts connections past their deadline, and
+    // under pressure of maxConnections; it looks every Tick.
+    void Start(TClock::duration requestTime, TClock::duration sendTime, unsigned maxConnections);
     // Ends the thread; connections still open keep their sockets.
     void Stop();
 
     // A new connection on socket fd, awaiting its first request.
     TEntry* Opened(int fd);
     void Closed(TEntry* entry);
+    // The first line of a request has come.
+    void Receiving(TEntry* entry);
     // The whole request has come and is handed to the module: no deadline.
     void Working(TEntry* entry);
     // An answer is queued: SendTime from now.
@@ -39,15 +42,19 @@ public:
     void Waiting(TEntry* entry);
 
     static constexpr TClock::duration Tick = std::chrono::milliseconds(100);
+    static constexpr TClock::duration PressureGrace = std::chrono::seconds(2);
 
 private:
     void Arm(TEntry* entry, TClock::duration time);
+    void RelievePressure(TClock::time_point now);
     void Watch();
 
     std::mutex FLock;
     std::condition_variable FWake;
     std::unordered_set<TEntry*> FEntries;
     TClock::duration FRequestTime{}, FSendTime{};
+    std::size_t FPressure = 0;  // open connections at which the pressure begins
+    std::size_t FCut = 0;       // connections shut and not yet closed
     bool FStopping = false;
     std::thread FThread;
 };

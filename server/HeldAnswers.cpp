@@ -19,6 +19,8 @@ bool HoldsEnded = false;      // by EndHeldAnswers
 
 }  // namespace
 
+namespace {
+
 bool WantsHeldAnswer(const TModuleRequest& request)
 {
     for (const auto& [name, value] : request.Headers)
@@ -26,8 +28,11 @@ bool WantsHeldAnswer(const TModuleRequest& request)
     return false;
 }
 
-void HoldAnswer()
+}  // namespace
+
+void HoldAnswerWhenAsked(const TModuleRequest& request)
 {
+    if (!WantsHeldAnswer(request)) return;
     std::unique_lock<std::mutex> lock(HoldLock);
     if (HoldsEnded) return;
     const uint64_t generation = HoldGeneration;

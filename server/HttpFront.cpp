@@ -14,13 +14,17 @@
 #include <mutex>
 #include <string_view>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "foundation/FairTurns.h"
+#include "server/AddressConnections.h"
 #include "server/AnswerMemory.h"
 #include "server/ConnectionWatch.h"
-#include "server/HeldAnswers.h"
+#include "server/ForwardedFor.h"
 #include "server/ModuleHost.h"
+#include "server/PagePolicy.h"
 
 namespace {
 
@@ -30,7 +34,6 @@ namespace {
 constexpr std::size_t MaxBodyBytes = 64u << 10;           // 64 KiB
 constexpr std::size_t ConnectionMemoryBytes = 64u << 10;  // request line and headers
 constexpr unsigned ConnectionTimeoutSeconds = 30;         // of silence
-constexpr unsigned WorkerCount = 48;
 constexpr unsigned HttpContentTooLarge = 413;
 // At a stop the answers already queued get this long to reach their clients.
 constexpr auto StopDrainTime = std::chrono::seconds(3);
@@ -40,6 +43,16 @@ constexpr auto StopDrainTime = std::chrono::seconds(3);
 constexpr const char* StoppingText = "The server is stopping. Please try again later.";
 constexpr const char* BusyText = "The server is busy. Please try again later.";
 constexpr const char* BusyRetrySeconds = "10";
+// The answer (400) to a request whose trusted proxy named no client.
+constexpr const char* MalformedForwardedText = "Bad Request: malformed X-Forwarded-For";
+
+// Headers every answer of the host carries, its own and the module's (the
+// module's pages carry them already; an answer that has one keeps its own).
+constexpr std::pair<const char*, const char*> HardeningHeaders[] = {
+    {"X-Content-Type-Options", "nosniff"},
+    {"Cache-Control", "no-store"},
+    {"Referrer-Policy", "no-referrer"},
+};
 
 THttpExtensionProcProc ModuleProc = nullptr;
 MHD_Daemon* Daemon = nullptr;
@@ -54,8 +67,10 @@ struct TRequest {
     std::size_t Discarded = 0;  // bytes of a too large body dropped so far
     bool Dispatched = false;
     bool Done = false;
+    bool Refused = false;  // it waited for a request slot in vain
+    std::chrono::steady_clock::time_point WaitsUntil;
     TModuleAnswer Answer;     // the module's
-    std::string Address;      // the client's, as ClientAddressKey gives it
+    std::string Address;      // the client's key (server/ForwardedFor.h)
     std::size_t Counted = 0;  // bytes of the body counted in Answers
 };
 
@@ -63,14 +78,14 @@ struct TRequest {
 // does not admit is refused before the module sees it.
 TAnswerMemory Answers;
 
-bool TestHoldResponses = false;
+void (*BeforeHeaders)(const TModuleRequest&) = nullptr;
 
 // The module's answer, collected in memory; its headers wait for a release
 // when they are to be held, and its body counts in Answers as it comes.
 void RunModule(TRequest& r)
 {
     TAnswerHooks hooks;
-    if (TestHoldResponses && WantsHeldAnswer(r.In)) hooks.BeforeHeaders = &HoldAnswer;
+    if (BeforeHeaders) hooks.BeforeHeaders = [&r] { BeforeHeaders(r.In); };
     hooks.Written = [&r](std::size_t length) {
         r.Counted += length;
         Answers.Add(r.Address, length);
@@ -84,20 +99,48 @@ void RunModule(TRequest& r)
     }
 }
 
-// ---- Worker threads
+// ---- Worker threads and the requests waiting for them
+
+// The host lets at most RequestSlots requests into the module at once, and
+// at most its share of them from one client address; a request beyond
+// either waits, in turn across addresses, for QueueWait, and no more than
+// QueuePerAddress of one address wait at once. A request that cannot wait
+// gets the module's own answer to a request beyond its slots (the module
+// serves 32 at once and refuses one more with the same text; it still does
+// so when it is called without the host).
+constexpr unsigned RequestSlots = 32;
+constexpr const char* MaxConnectionsText =
+    "Maximum number of concurrent connections exceeded.  Please try again later";
+constexpr auto QueueWait = std::chrono::seconds(5);
+constexpr std::size_t QueuePerAddress = 32;
+constexpr const char* SlotsRetrySeconds = "1";
 
 class TWorkerPool {
 public:
-    void Start(unsigned count)
+    void Start(unsigned share)
     {
-        for (unsigned i = 0; i < count; ++i) FThreads.emplace_back([this] { Work(); });
+        FShare = share;
+        FStopping = false;
+        for (unsigned i = 0; i < RequestSlots; ++i) FThreads.emplace_back([this] { Work(); });
+        FThreads.emplace_back([this] { Expire(); });
     }
 
+    // Whether a request of address may wait: fewer than QueuePerAddress of
+    // its address wait. Only the daemon's thread queues requests, so the
+    // answer holds until its next Submit.
+    bool HasRoom(const std::string& address)
+    {
+        std::lock_guard<std::mutex> lock(FLock);
+        return FWaiting.Waiting(address) < QueuePerAddress;
+    }
+
+    // Queues r (its connection suspended) for the module.
     void Submit(TRequest* r)
     {
         {
             std::lock_guard<std::mutex> lock(FLock);
-            FQueue.push_back(r);
+            r->WaitsUntil = std::chrono::steady_clock::now() + QueueWait;
+            FWaiting.Push(r->Address, r);
         }
         FWake.notify_one();
     }
@@ -110,31 +153,74 @@ public:
             FStopping = true;
         }
         FWake.notify_all();
+        FExpiry.notify_all();
         for (std::thread& t : FThreads) t.join();
         FThreads.clear();
     }
 
 private:
+    // Whether a request of address may go into the module now.
+    bool Admits(const std::string& address)
+    {
+        const auto at = FRunning.find(address);
+        return at == FRunning.end() || at->second < FShare;
+    }
+
+    // Answers the requests that have waited QueueWait with the refusal.
+    void RefuseLate()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        FWaiting.RemoveIf([&](TRequest* r) {
+            if (r->WaitsUntil > now) return false;
+            r->Refused = true;
+            r->Done = true;
+            MHD_resume_connection(r->Connection);
+            return true;
+        });
+    }
+
+    // The thread that refuses the requests that waited too long, whether or
+    // not a worker is free.
+    void Expire()
+    {
+        std::unique_lock<std::mutex> lock(FLock);
+        while (!FStopping || !FWaiting.Empty()) {
+            FExpiry.wait_for(lock, std::chrono::milliseconds(50));
+            RefuseLate();
+            if (FStopping) FWake.notify_all();
+        }
+    }
+
     void Work()
     {
+        std::unique_lock<std::mutex> lock(FLock);
         for (;;) {
-            TRequest* r;
-            {
-                std::unique_lock<std::mutex> lock(FLock);
-                FWake.wait(lock, [this] { return FStopping || !FQueue.empty(); });
-                if (FQueue.empty()) return;
-                r = FQueue.front();
-                FQueue.pop_front();
+            TRequest* r = nullptr;
+            if (!FWaiting.Take([this](const std::string& a) { return Admits(a); }, r)) {
+                if (FStopping && FWaiting.Empty()) return;
+                FWake.wait(lock);
+                continue;
             }
+            ++FRunning[r->Address];
+            const std::string address = r->Address;
+            lock.unlock();
             RunModule(*r);
             r->Done = true;
             MHD_resume_connection(r->Connection);
+            lock.lock();
+            if (--FRunning[address] == 0) FRunning.erase(address);
+            // The slot freed goes to the next in turn on this thread's next
+            // round; at a stop the idle workers look whether all is done.
+            if (FStopping) FWake.notify_all();
         }
     }
 
     std::mutex FLock;
-    std::condition_variable FWake;
-    std::deque<TRequest*> FQueue;
+    std::condition_variable FWake;    // a request waits, or a slot is free
+    std::condition_variable FExpiry;  // the stop
+    TFairTurns<TRequest*> FWaiting;
+    std::unordered_map<std::string, unsigned> FRunning;  // in the module, by address
+    unsigned FShare = RequestSlots;
     bool FStopping = false;
     std::vector<std::thread> FThreads;
 };
@@ -166,6 +252,68 @@ void WaitForAnswersInFlight(std::chrono::steady_clock::duration limit)
 
 TConnectionWatch Watch;
 
+// The clients' connections per address; a trusted proxy's are not counted.
+TTrustedProxies TrustedProxies;
+TAddressConnections ConnectionsByAddress;
+
+// The key a connection from address counts under; "" for a trusted proxy,
+// whose connections count only against the bound of all connections.
+std::string CountedKey(const sockaddr* address)
+{
+    const TIpAddress peer = IpAddressOf(address);
+    return TrustedProxies.Contains(peer) ? std::string() : AddressKey(peer);
+}
+
+// libmicrohttpd's accept policy: a connection from an address that holds
+// its bound of connections is closed at once.
+MHD_Result AcceptConnection(void* cls, const sockaddr* address, socklen_t length)
+{
+    (void)cls;
+    (void)length;
+    const std::string key = CountedKey(address);
+    return key.empty() || ConnectionsByAddress.Admits(key) ? MHD_YES : MHD_NO;
+}
+
+// Counts a connection from its start (opened true) to its close.
+void CountConnection(MHD_Connection* connection, bool opened)
+{
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    const std::string key = CountedKey(info ? info->client_addr : nullptr);
+    if (key.empty()) return;
+    if (opened)
+        ConnectionsByAddress.Opened(key);
+    else
+        ConnectionsByAddress.Closed(key);
+}
+
+// The request's client (its key and its text for the module): the peer, or
+// behind a trusted proxy the client its X-Forwarded-For names. Returns
+// false when that header is malformed.
+bool IdentifyClient(MHD_Connection* connection, TRequest& r)
+{
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    const TIpAddress peer = IpAddressOf(info ? info->client_addr : nullptr);
+    std::vector<std::string_view> fields;
+    if (TrustedProxies.Contains(peer)) {
+        MHD_get_connection_values(
+            connection, MHD_HEADER_KIND,
+            [](void* cls, MHD_ValueKind, const char* key, const char* value) {
+                if (key && value && strcasecmp(key, "X-Forwarded-For") == 0)
+                    static_cast<std::vector<std::string_view>*>(cls)->emplace_back(value);
+                return MHD_YES;
+            },
+            &fields);
+    }
+    TIpAddress client = peer;
+    if (ForwardedClient(peer, fields, TrustedProxies, client) == TForwarded::Malformed)
+        return false;
+    r.Address = AddressKey(client);
+    r.In.RemoteAddress = AddressText(client);
+    return true;
+}
+
 TConnectionWatch::TEntry* WatchOf(MHD_Connection* connection)
 {
     const MHD_ConnectionInfo* info =
@@ -177,6 +325,7 @@ void NotifyConnection(void* cls, MHD_Connection* connection, void** socketContex
                       MHD_ConnectionNotificationCode code)
 {
     (void)cls;
+    CountConnection(connection, code == MHD_CONNECTION_NOTIFY_STARTED);
     if (code == MHD_CONNECTION_NOTIFY_STARTED) {
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
@@ -196,6 +345,14 @@ MHD_Result QueueAnswer(MHD_Connection* connection, unsigned status, MHD_Response
     return result;
 }
 
+// Adds the hardening headers the answer does not have yet.
+void AddHardeningHeaders(MHD_Response* response)
+{
+    for (const auto& [name, value] : HardeningHeaders)
+        if (!MHD_get_response_header(response, name))
+            MHD_add_response_header(response, name, value);
+}
+
 MHD_Result QueueText(MHD_Connection* connection, unsigned status, const char* text,
                      const char* retryAfter = nullptr)
 {
@@ -203,7 +360,7 @@ MHD_Result QueueText(MHD_Connection* connection, unsigned status, const char* te
         std::strlen(text), const_cast<char*>(text), MHD_RESPMEM_PERSISTENT);
     if (!response) return MHD_NO;
     MHD_add_response_header(response, "Content-Type", "text/plain; charset=utf-8");
-    MHD_add_response_header(response, "Referrer-Policy", "no-referrer");
+    AddHardeningHeaders(response);
     if (retryAfter) MHD_add_response_header(response, "Retry-After", retryAfter);
     MHD_add_response_header(response, "Connection", "close");
     return QueueAnswer(connection, status, response);
@@ -230,6 +387,7 @@ void* RequestStarted(void* cls, const char* uri, MHD_Connection* connection)
     (void)cls;
     auto* r = new TRequest();
     r->Connection = connection;
+    Watch.Receiving(WatchOf(connection));
     if (const char* query = uri ? std::strchr(uri, '?') : nullptr) {
         r->In.Query = query + 1;
         const_cast<char*>(query)[1] = '\0';
@@ -237,11 +395,63 @@ void* RequestStarted(void* cls, const char* uri, MHD_Connection* connection)
     return r;
 }
 
-// Counts the request's Content-Length headers.
-MHD_Result CountContentLength(void* cls, MHD_ValueKind, const char* key, const char*)
+// ---- Framing
+
+// What the request's headers say about its framing, as RFC 9112 reads it.
+struct TFraming {
+    int Lengths = 0;          // Content-Length headers
+    int Hosts = 0;            // Host headers
+    int Codings = 0;          // Transfer-Encoding headers
+    bool OnlyChunked = true;  // every Transfer-Encoding is "chunked"
+    bool BadByte = false;     // a NUL, CR or LF inside a name or value
+};
+
+bool SameText(const char* key, std::size_t size, std::string_view name)
 {
-    if (key && strcasecmp(key, MHD_HTTP_HEADER_CONTENT_LENGTH) == 0) ++*static_cast<int*>(cls);
+    return size == name.size() && strncasecmp(key, name.data(), size) == 0;
+}
+
+MHD_Result ReadFraming(void* cls, MHD_ValueKind, const char* key, std::size_t keySize,
+                       const char* value, std::size_t valueSize)
+{
+    auto* f = static_cast<TFraming*>(cls);
+    const std::string_view name(key ? key : "", key ? keySize : 0);
+    const std::string_view text(value ? value : "", value ? valueSize : 0);
+    if (name.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos ||
+        text.find_first_of(std::string_view("\0\r\n", 3)) != std::string_view::npos)
+        f->BadByte = true;
+    if (SameText(name.data(), name.size(), MHD_HTTP_HEADER_CONTENT_LENGTH)) ++f->Lengths;
+    if (SameText(name.data(), name.size(), MHD_HTTP_HEADER_HOST)) ++f->Hosts;
+    if (SameText(name.data(), name.size(), MHD_HTTP_HEADER_TRANSFER_ENCODING)) {
+        ++f->Codings;
+        std::string_view coding = text;
+        while (!coding.empty() && (coding.front() == ' ' || coding.front() == '\t'))
+            coding.remove_prefix(1);
+        while (!coding.empty() && (coding.back() == ' ' || coding.back() == '\t'))
+            coding.remove_suffix(1);
+        if (!SameText(coding.data(), coding.size(), "chunked")) f->OnlyChunked = false;
+    }
     return MHD_YES;
+}
+
+// The host's refusal of a request whose framing is ambiguous or unknown:
+// status and text, or status 0 when the request may be read.
+std::pair<unsigned, const char*> FramingFault(MHD_Connection* connection, const char* version)
+{
+    TFraming f;
+    MHD_get_connection_values_n(connection, MHD_HEADER_KIND, &ReadFraming, &f);
+    const bool http11 = version && std::strcmp(version, MHD_HTTP_VERSION_1_1) == 0;
+    if (f.BadByte) return {MHD_HTTP_BAD_REQUEST, "Bad Request: a control character in a header"};
+    if (f.Lengths > 1) return {MHD_HTTP_BAD_REQUEST, "Bad Request: more than one Content-Length"};
+    if (f.Hosts > 1) return {MHD_HTTP_BAD_REQUEST, "Bad Request: more than one Host"};
+    if (http11 && f.Hosts == 0) return {MHD_HTTP_BAD_REQUEST, "Bad Request: no Host"};
+    if (f.Codings > 0 && !http11)
+        return {MHD_HTTP_BAD_REQUEST, "Bad Request: Transfer-Encoding before HTTP/1.1"};
+    if (f.Codings > 0 && f.Lengths > 0)
+        return {MHD_HTTP_BAD_REQUEST, "Bad Request: Content-Length with Transfer-Encoding"};
+    if (f.Codings > 1 || !f.OnlyChunked)
+        return {MHD_HTTP_NOT_IMPLEMENTED, "Not Implemented: a transfer coding other than chunked"};
+    return {0, nullptr};
 }
 
 MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url, const char* method,
@@ -249,7 +459,6 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
                          void** context)
 {
     (void)cls;
-    (void)version;
     auto* r = static_cast<TRequest*>(*context);
     if (!r) {
         r = static_cast<TRequest*>(RequestStarted(nullptr, nullptr, connection));
@@ -257,14 +466,14 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
     }
     if (!r->HeadersRead) {
         r->HeadersRead = true;
-        // Two lengths make the end of the body ambiguous (a proxy in front
-        // may read it otherwise): refused.
-        int lengths = 0;
-        MHD_get_connection_values(connection, MHD_HEADER_KIND, &CountContentLength, &lengths);
-        if (lengths > 1) {
+        // A request whose end a proxy in front may find elsewhere (two
+        // lengths, a length and a coding, a coding it does not know), or
+        // whose headers hold what a header cannot: refused, and the
+        // connection closed after the answer, so that nothing after it is
+        // read as a request.
+        if (const auto [status, text] = FramingFault(connection, version); status) {
             r->TooLarge = true;  // drop whatever body follows
-            return QueueText(connection, MHD_HTTP_BAD_REQUEST,
-                             "Bad Request: more than one Content-Length");
+            return QueueText(connection, status, text);
         }
         const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND,
                                                          MHD_HTTP_HEADER_CONTENT_LENGTH);
@@ -303,12 +512,13 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         // the check finds the request in their queue and serves it.
         std::lock_guard<std::mutex> lock(InFlightLock);
         if (Stopping) return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, StoppingText);
-        const MHD_ConnectionInfo* client =
-            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-        r->Address = ClientAddressKey(client ? client->client_addr : nullptr);
-        r->In.RemoteAddress = ClientAddressText(client ? client->client_addr : nullptr);
+        if (!IdentifyClient(connection, *r))
+            return QueueText(connection, MHD_HTTP_BAD_REQUEST, MalformedForwardedText);
         if (!Answers.Admits(r->Address))
             return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, BusyText, BusyRetrySeconds);
+        if (!Workers.HasRoom(r->Address))
+            return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, MaxConnectionsText,
+                             SlotsRetrySeconds);
         ++InFlight;
         r->Dispatched = true;
         r->In.Method = method ? method : "";
@@ -320,12 +530,20 @@ MHD_Result AccessHandler(void* cls, MHD_Connection* connection, const char* url,
         return MHD_YES;
     }
     if (!r->Done) return MHD_YES;
+    if (r->Refused)
+        return QueueText(connection, MHD_HTTP_SERVICE_UNAVAILABLE, MaxConnectionsText,
+                         SlotsRetrySeconds);
 
     MHD_Response* response = MHD_create_response_from_buffer(
         r->Answer.Body.size(), r->Answer.Body.data(), MHD_RESPMEM_PERSISTENT);
     if (!response) return MHD_NO;
     for (const auto& [name, value] : r->Answer.Headers)
         MHD_add_response_header(response, name.c_str(), value.c_str());
+    AddHardeningHeaders(response);
+    const char* type = MHD_get_response_header(response, "Content-Type");
+    if (type && strncasecmp(type, "text/html", 9) == 0)
+        MHD_add_response_header(response, "Content-Security-Policy",
+                                PagePolicy(r->Answer.Body).c_str());
     // A stopping server takes no further request on this connection.
     if (Stopping) MHD_add_response_header(response, "Connection", "close");
     return QueueAnswer(connection, static_cast<unsigned>(r->Answer.Status), response);
@@ -366,20 +584,25 @@ void LogMhdError(void* cls, const char* format, va_list ap)
 bool StartHttpFront(const THttpFrontSettings& settings, THttpExtensionProcProc module)
 {
     ModuleProc = module;
-    TestHoldResponses = settings.TestHoldResponses;
+    BeforeHeaders = settings.BeforeHeaders;
     Answers.SetBound(settings.ResponseMemoryBytes);
+    TrustedProxies = settings.TrustedProxies;
+    ConnectionsByAddress.SetBound(settings.ConnectionsPerAddress);
     Stopping = false;
-    Workers.Start(WorkerCount);
-    Watch.Start(Seconds(settings.RequestTimeoutSeconds), Seconds(settings.SendTimeoutSeconds));
+    Workers.Start(settings.RequestsPerAddress);
+    Watch.Start(Seconds(settings.RequestTimeoutSeconds), Seconds(settings.SendTimeoutSeconds),
+                settings.MaxConnections);
     // One thread serves every connection through epoll, so that an open
     // connection costs a socket and its memory, no thread.
     const unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME |
                            MHD_USE_ERROR_LOG | (settings.Ipv6 ? MHD_USE_IPv6 : 0);
     sockaddr_storage address = settings.Address;
+    // The bound per address is the front's own (AcceptConnection), not
+    // libmicrohttpd's, which counts every IPv6 address apart and cannot spare
+    // the trusted proxies.
     Daemon = MHD_start_daemon(
-        flags, 0, nullptr, nullptr, &AccessHandler, nullptr, MHD_OPTION_SOCK_ADDR,
+        flags, 0, &AcceptConnection, nullptr, &AccessHandler, nullptr, MHD_OPTION_SOCK_ADDR,
         reinterpret_cast<sockaddr*>(&address), MHD_OPTION_CONNECTION_LIMIT, settings.MaxConnections,
-        MHD_OPTION_PER_IP_CONNECTION_LIMIT, settings.ConnectionsPerAddress,
         MHD_OPTION_NOTIFY_CONNECTION, &NotifyConnection, nullptr, MHD_OPTION_CONNECTION_TIMEOUT,
         ConnectionTimeoutSeconds, MHD_OPTION_CONNECTION_MEMORY_LIMIT, ConnectionMemoryBytes,
         MHD_OPTION_URI_LOG_CALLBACK, &RequestStarted, nullptr, MHD_OPTION_NOTIFY_COMPLETED,
@@ -409,7 +632,6 @@ void StopHttpFront()
     // in the workers, give their answers a moment to reach the clients,
     // close.
     BeginStop();
-    EndHeldAnswers();
     const MHD_socket listening = MHD_quiesce_daemon(Daemon);
     if (listening != MHD_INVALID_SOCKET) shutdown(listening, SHUT_RDWR);
     Workers.Stop();

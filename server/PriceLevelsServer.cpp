@@ -6,9 +6,11 @@
 // front, calls TerminateExtension and unloads the module.
 //
 // Usage: pricelevels-server [--port N] [--bind ADDRESS] [--session-timeout MINUTES]
-//                           [--max-sessions N] [--session-memory MIB] [--max-connections N]
-//                           [--connections-per-address N] [--request-timeout SECONDS]
-//                           [--send-timeout SECONDS] [--response-memory MIB]
+//                           [--max-sessions N] [--session-memory MIB]
+//                           [--sessions-per-address N] [--max-connections N]
+//                           [--connections-per-address N] [--requests-per-address N]
+//                           [--request-timeout SECONDS] [--send-timeout SECONDS]
+//                           [--response-memory MIB] [--route NAME] [--trusted-proxy ADDRESS]...
 
 #include <malloc.h>
 #include <pthread.h>
@@ -22,7 +24,9 @@
 #include <optional>
 #include <string>
 
+#ifdef PL_TEST_HOOKS
 #include "server/HeldAnswers.h"
+#endif
 #include "server/HttpFront.h"
 #include "server/ModuleHost.h"
 #include "server/ServerOptions.h"
@@ -86,6 +90,8 @@ bool StartModule(const TServerOptions& options, TModuleHandle& module)
     version.SessionSweepSeconds = options.SweepSeconds;
     version.MaxSessions = options.MaxSessions;
     version.SessionMemoryMiB = options.SessionMemoryMiB;
+    version.SessionsPerAddress = options.SessionsPerAddress;
+    options.Route.copy(version.Route, sizeof version.Route - 1);
     if (!module.GetExtensionVersion(&version)) {
         version.lpszExtensionDesc[sizeof version.lpszExtensionDesc - 1] = '\0';
         std::fprintf(stderr, "%s: the module did not start: %s\n", ServerProgramName,
@@ -104,10 +110,14 @@ THttpFrontSettings FrontSettings(const TServerOptions& options)
     front.Ipv6 = options.Ipv6;
     front.MaxConnections = ConnectionBound(options.MaxConnections);
     front.ConnectionsPerAddress = options.ConnectionsPerAddress;
+    front.RequestsPerAddress = options.RequestsPerAddress;
     front.RequestTimeoutSeconds = options.RequestTimeoutSeconds;
     front.SendTimeoutSeconds = options.SendTimeoutSeconds;
     front.ResponseMemoryBytes = std::size_t{options.ResponseMemoryMiB} << 20;
-    front.TestHoldResponses = options.TestHoldResponses;
+#ifdef PL_TEST_HOOKS
+    if (options.TestHoldResponses) front.BeforeHeaders = &HoldAnswerWhenAsked;
+#endif
+    for (const std::string& proxy : options.TrustedProxies) front.TrustedProxies.Add(proxy);
     return front;
 }
 
@@ -123,14 +133,16 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    // Signals: SIGINT and SIGTERM are awaited by the main thread (and SIGUSR1,
-    // which releases the held answers); every thread started from here on
-    // inherits the blocked mask.
+    // Signals: SIGINT and SIGTERM are awaited by the main thread (and, in the
+    // tests' server, SIGUSR1, which releases the held answers); every thread
+    // started from here on inherits the blocked mask.
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
+#ifdef PL_TEST_HOOKS
     if (options.TestHoldResponses) sigaddset(&signals, SIGUSR1);
+#endif
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     signal(SIGPIPE, SIG_IGN);
 
@@ -156,9 +168,14 @@ int main(int argc, char** argv)
 
     int signalNumber = 0;
     while (sigwait(&signals, &signalNumber) != 0 || signalNumber == SIGUSR1) {
+#ifdef PL_TEST_HOOKS
         if (signalNumber == SIGUSR1) ReleaseHeldAnswers();
+#endif
         signalNumber = 0;
     }
+#ifdef PL_TEST_HOOKS
+    EndHeldAnswers();
+#endif
     StopHttpFront();
     UnloadModule(module);
     std::printf("%s: stopped\n", ServerProgramName);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The program's name, as its messages begin.
 inline constexpr const char* ServerProgramName = "pricelevels-server";
@@ -16,15 +17,21 @@ struct TServerOptions {
     int Port = 8080;
     std::string Bind = "127.0.0.1";
     double SessionTimeoutMinutes = 10;
-    double SweepSeconds = 0;       // 0: the module's own interval
-    int32_t MaxSessions = 0;       // 0: the module's own limit
-    int32_t SessionMemoryMiB = 0;  // 0: the module's own budget
+    double SweepSeconds = 0;         // 0: the module's own interval
+    int32_t MaxSessions = 0;         // 0: the module's own limit
+    int32_t SessionMemoryMiB = 0;    // 0: the module's own budget
+    int32_t SessionsPerAddress = 0;  // 0: the module's own limit
     unsigned MaxConnections = 1024;
     unsigned ConnectionsPerAddress = 64;
+    unsigned RequestsPerAddress = 8;
     double RequestTimeoutSeconds = 30;
     double SendTimeoutSeconds = 60;
     unsigned ResponseMemoryMiB = 64;
-    bool TestHoldResponses = false;
+    // Proxies whose X-Forwarded-For names the client, as given (each an
+    // IPv4 or IPv6 address).
+    std::vector<std::string> TrustedProxies;
+    std::string Route;               // "": none
+    bool TestHoldResponses = false;  // --test-hold-responses (the tests' server only)
     // Bind and Port as a socket address (set by ReadServerOptions).
     sockaddr_storage Address{};
     bool Ipv6 = false;

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the server and the tests need
-# (idempotent). With --server, only what building and running the server
-# takes (no fuzzing compiler, browser or Node.js).
+# (idempotent), and Debian's nginx for the tests through a proxy, fetched
+# into .cache/nginx/ without installing a service (tools/fetch-nginx.sh).
+# With --server, only what building and running the server takes (no fuzzing
+# compiler, browser, Node.js or nginx).
 set -euo pipefail
 packages=(build-essential cmake g++ libgtest-dev libgmock-dev libbenchmark-dev
           libmicrohttpd-dev pkg-config python3)
@@ -25,4 +27,7 @@ fi
 if [ "${1:-}" != --server ] && { ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; }; then
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends nodejs npm
+fi
+if [ "${1:-}" != --server ]; then
+  bash "$(dirname "$0")/fetch-nginx.sh" >/dev/null
 fi

@@ -236,7 +236,7 @@ void TformMain::IWButton1Click(TObject* Sender)
     TLevelQuery query;
     ReadCalculatorInputs(*this, moment, query);
     PrepareChartRecord(moment, *ChartRecord);
-    ComputeCalculatorChart(*ChartRecord);
+    ComputeCalculatorChart(*ChartRecord, std::string(PostingClient));
     int32_t analysed;
     SearchPriceLevels(*ChartRecord, query, IWMemo1.Lines, analysed);
 }

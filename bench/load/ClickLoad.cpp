@@ -4,10 +4,15 @@
 // "/", then of the page it is sent to) and then presses "Calculate!" again
 // and again for the given time, with the fields a new visitor posts and the
 // day of the month advancing with every click so that no chart repeats the
-// one before. A click refused at the server's limit of requests at once is
-// counted and sent again a millisecond later. At the end it prints the clicks
-// served, the refusals, the clicks per second and the latency quantiles of a
-// served click.
+// one before. A request refused at the server's limit of requests at once
+// (503) is counted and sent again a millisecond later. At the end it prints
+// the clicks served, the refusals, the clicks per second and the latency
+// quantiles of a served click, the failures by status, and, when the session
+// ids carry routes, the sessions each route's process made.
+//
+// The port may be a server's or a reverse proxy's in front of one or more
+// servers (docs/nginx/): every client keeps its one connection to it, as a
+// browser does.
 //
 // Usage: pricelevels_clickload --port N [--clients N] [--seconds S] [--range TEXT]
 //                         [--address A]
@@ -31,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -203,40 +209,58 @@ struct TResults {
     std::vector<double> LatenciesMs;
     long Failures = 0;
     long Refusals = 0;
+    std::map<int, long> FailedStatuses;  // the status of each failure, 0 for a lost connection
+    std::map<std::string, long> SessionsByRoute;  // the route of each session id, "" for none
 };
+
+// The route of a session page's address (".../<32 hex digits>.<route>"),
+// "" when it has none.
+std::string RouteOf(const std::string& action)
+{
+    const std::size_t slash = action.rfind('/');
+    const std::size_t dot = action.find('.', slash == std::string::npos ? 0 : slash);
+    return dot == std::string::npos ? std::string() : action.substr(dot + 1);
+}
 
 void RunClient(const TOptions& options, int index, TClock::time_point start,
                TClock::time_point stop, TResults& results)
 {
     TConnection connection(options);
     std::vector<double> latencies;
-    long failures = 0, refusals = 0;
+    long refusals = 0;
     int status = 0;
     std::string location, page;
-    std::string action;
-    if (connection.Exchange("GET", "/", "", status, location, page) && status == 302) {
-        const std::size_t at = location.find("/EXEC/");
-        if (at != std::string::npos &&
-            connection.Exchange("GET", location.substr(at), "", status, location, page) &&
-            status == 200)
-            action = FormAction(page);
-    }
-    int day = index;
-    while (!action.empty() && TClock::now() < stop) {
-        const TClock::time_point sent = TClock::now();
-        const bool answered = connection.Exchange(
-            "POST", action, ClickBody(options.Range, 1 + day % 28), status, location, page);
-        if (answered && status == 503) {
-            // Refused at the limit of requests at once: the same click again, a little later.
+    // One request; one refused at the limit of requests at once (503) is
+    // sent again a millisecond later, until the run ends.
+    auto exchange = [&](const std::string& method, const std::string& path,
+                        const std::string& body) {
+        for (;;) {
+            if (!connection.Exchange(method, path, body, status, location, page)) {
+                status = 0;
+                return false;
+            }
+            if (status != 503 || TClock::now() >= stop) return true;
             ++refusals;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            continue;
         }
+    };
+    std::string action;
+    if (exchange("GET", "/", "") && status == 302) {
+        const std::size_t at = location.find("/EXEC/");
+        if (at != std::string::npos && exchange("GET", location.substr(at), "") && status == 200)
+            action = FormAction(page);
+    }
+    const std::string route = RouteOf(action);
+    bool failed = action.empty();
+    int day = index;
+    while (!failed && TClock::now() < stop) {
+        const TClock::time_point sent = TClock::now();
+        const bool answered = exchange("POST", action, ClickBody(options.Range, 1 + day % 28));
+        if (answered && status == 503) break;  // refused to the end of the run
         ++day;
-        const bool served = answered && status == 200;
-        const std::string next = served ? FormAction(page) : std::string();
+        const std::string next = answered && status == 200 ? FormAction(page) : std::string();
         if (next.empty()) {
-            ++failures;
+            failed = true;
             break;
         }
         action = next;
@@ -244,11 +268,15 @@ void RunClient(const TOptions& options, int index, TClock::time_point start,
             latencies.push_back(
                 std::chrono::duration<double, std::milli>(TClock::now() - sent).count());
     }
-    if (action.empty()) ++failures;
     std::lock_guard<std::mutex> hold(results.Lock);
     results.LatenciesMs.insert(results.LatenciesMs.end(), latencies.begin(), latencies.end());
-    results.Failures += failures;
     results.Refusals += refusals;
+    if (failed) {
+        ++results.Failures;
+        ++results.FailedStatuses[status];
+    } else {
+        ++results.SessionsByRoute[route];
+    }
 }
 
 bool ParseNumber(const char* text, double low, double high, double& value)
@@ -326,5 +354,19 @@ int main(int argc, char** argv)
     std::printf("clicks/s %.0f  latency ms: p50 %.2f  p90 %.2f  p99 %.2f  max %.2f\n",
                 static_cast<double>(l.size()) / options.Seconds, Quantile(l, 0.50),
                 Quantile(l, 0.90), Quantile(l, 0.99), l.empty() ? 0.0 : l.back());
+    if (!results.FailedStatuses.empty()) {
+        std::printf("failures by status (0: connection lost):");
+        for (const auto& [status, n] : results.FailedStatuses) std::printf("  %d: %ld", status, n);
+        std::printf("\n");
+    }
+    // Behind a proxy in front of processes started with --route: the
+    // sessions each process made.
+    const auto& routes = results.SessionsByRoute;
+    if (routes.size() > 1 || (routes.size() == 1 && !routes.begin()->first.empty())) {
+        std::printf("sessions by route:");
+        for (const auto& [route, n] : routes)
+            std::printf("  %s: %ld", route.empty() ? "(none)" : route.c_str(), n);
+        std::printf("\n");
+    }
     return results.Failures == 0 && !l.empty() ? 0 : 1;
 }

@@ -98,6 +98,20 @@ export async function startBrowser(serverUrl, { timezoneId, stubs = {} } = {}) {
     }
     const origin = new URL(serverUrl).origin;
     const outside = [];
+    // Every report of the pages' content security policy: the browser's
+    // event in each document, and its message on the console.
+    const violations = [];
+    await context.exposeBinding('plReportViolation', (_, text) => { violations.push(text); });
+    await context.addInitScript(() => {
+        document.addEventListener('securitypolicyviolation', (e) => {
+            window.plReportViolation(`${e.violatedDirective} ${e.blockedURI} ${e.sample}`);
+        });
+    });
+    const watchConsole = (page) => page.on('console', (m) => {
+        if (/Content Security Policy/i.test(m.text())) violations.push(m.text());
+    });
+    context.pages().forEach(watchConsole);
+    context.on('page', watchConsole);
     await context.route('**/*', (route) => {
         const u = route.request().url();
         if (new URL(u).origin === origin) return route.continue();
@@ -109,6 +123,7 @@ export async function startBrowser(serverUrl, { timezoneId, stubs = {} } = {}) {
     return {
         context,
         outside,   // every outside address the pages asked for
+        violations,  // every content security policy violation reported
         async close() {
             try {
                 await context.close();

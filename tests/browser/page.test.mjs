@@ -329,3 +329,24 @@ test('the operator\'s link opens a new window and the session goes on', async ()
     assert.equal(lines.length, 9306 + 3, 'every level of the defaults');
     await page.close();
 });
+
+test('the page runs under its content security policy with no violation reported', async () => {
+    const page = await freshPage(browser.context);
+    const response = await page.goto(server.url + '/');
+    const policy = response.headers()['content-security-policy'];
+    for (const part of ["default-src 'none'", "form-action 'self'", "frame-ancestors 'none'"])
+        assert.ok(policy?.includes(part), policy);
+    // Return in an edit field runs the field's key handler, which keeps the
+    // form from being posted: the page stays as it is.
+    const before = page.url();
+    await page.focus('#IWEdit1');
+    await page.keyboard.press('Enter');
+    await page.waitForTimeout(300);
+    assert.equal(page.url(), before, 'Return in an edit field posts nothing');
+    const answer = await pressCalculate(page);
+    assert.ok(answer.headers()['content-security-policy'], 'the answer to the post carries the policy');
+    const lines = await memoLines(page);
+    assert.equal(lines[0], 'Planetary levels in the range: 998.00  1002.00');
+    assert.deepEqual(browser.violations, [], 'no content security policy violation');
+    await page.close();
+});

@@ -87,6 +87,7 @@ test('a stale tab posting after a newer one gets the resynchronisation warning',
     assert.equal((await memoLines(older))[0], 'Planetary levels in the range: 1999.00  2001.00');
     assert.equal((await formAction(older)).pageNumber, 3);
     assert.deepEqual(newerAlerts, []);
+    assert.deepEqual(browser.violations, [], 'the warning\'s script runs under the page\'s policy');
 
     await Promise.all([older.close(), newer.close()]);
 });

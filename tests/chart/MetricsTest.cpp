@@ -162,9 +162,9 @@ TEST(Metrics, FileThatCannotBeReadWholeFailsWithItsPath)
         const char* reason;
     };
     const Case cases[] = {
-        {"0 bytes", 0, 0, "the file is empty"},
-        {"960007 bytes", 0, 960007, "record 0 is cut short: 960007 of 960008 bytes"},
-        {"one record and 5 bytes", 1, 5, "record 1 is cut short: 5 of 960008 bytes"},
+        {"0 bytes", 0, 0, ": empty: 0 bytes"},
+        {"960007 bytes", 0, 960007, ": too short: record 0 is cut short: 960007 of 960008 bytes"},
+        {"one record and 5 bytes", 1, 5, ": too short: record 1 is cut short: 5 of 960008 bytes"},
     };
     for (const Case& c : cases) {
         TTempFolder folder;
@@ -179,8 +179,7 @@ TEST(Metrics, FileThatCannotBeReadWholeFailsWithItsPath)
             const std::string message = e.what();
             EXPECT_EQ(e.code(), std::make_error_code(std::errc::io_error)) << c.what;
             EXPECT_EQ(e.Path(), file.string()) << c.what;
-            EXPECT_NE(message.find(file.string()), std::string::npos) << message;
-            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+            EXPECT_EQ(message, "cannot read " + file.string() + c.reason);
         }
         EXPECT_EQ(MetricsTable, nullptr) << c.what;
     }
@@ -198,8 +197,9 @@ TEST(Metrics, DeviceErrorsAndUnopenableFilesFail)
             ADD_FAILURE() << "no error raised for a failing read";
         } catch (const TMetricsReadError& e) {
             EXPECT_EQ(e.code(), std::error_code(EIO, std::generic_category())) << e.what();
-            EXPECT_NE(std::string(e.what()).find("read failed in record 0"), std::string::npos)
-                << e.what();
+            EXPECT_EQ(std::string(e.what()),
+                      "cannot read " + file.string() +
+                          ": unreadable: read failed in record 0: " + e.code().message());
         }
     }
     // A file without read permission (the superuser may read it anyway).
@@ -213,15 +213,10 @@ TEST(Metrics, DeviceErrorsAndUnopenableFilesFail)
             ADD_FAILURE() << "no error raised for an unreadable file";
         } catch (const TMetricsReadError& e) {
             EXPECT_EQ(e.code(), std::error_code(EACCES, std::generic_category())) << e.what();
+            EXPECT_EQ(std::string(e.what()),
+                      "cannot read " + file.string() +
+                          ": unreadable: cannot open the file: " + e.code().message());
         }
-    }
-    // A folder of that name is no file: the table stays empty.
-    {
-        TTempFolder folder;
-        fs::create_directory(folder.Path() / "Metrics.dat");
-        const TPlanetary_T table((folder.Path() / "Metrics.dat").string());
-        ExpectIndex(table, {}, "folder named Metrics.dat");
-        EXPECT_TRUE(table.Records.empty());
     }
 }
 
@@ -275,20 +270,23 @@ TEST(Metrics, AnythingButARegularFileFailsAtOnce)
     struct Case {
         const char* what;
         void (*make)(const fs::path& file);
+        const char* kind;
     };
     const Case cases[] = {
-        {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); }},
+        {"a FIFO", [](const fs::path& file) { ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0); },
+         "a FIFO"},
         {"a symbolic link to /dev/zero",
-         [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }},
+         [](const fs::path& file) { fs::create_symlink("/dev/zero", file); }, "a character device"},
         {"a symbolic link to /dev/null",
-         [](const fs::path& file) { fs::create_symlink("/dev/null", file); }},
+         [](const fs::path& file) { fs::create_symlink("/dev/null", file); }, "a character device"},
+        {"a folder", [](const fs::path& file) { fs::create_directory(file); }, "a folder"},
     };
     for (const Case& c : cases) {
         TTempFolder folder;
         const fs::path file = folder.Path() / "Metrics.dat";
         c.make(file);
         const std::string expected =
-            "error: cannot read " + file.string() + " (not a regular file): Input/output error";
+            "error: cannot read " + file.string() + ": not a regular file: " + c.kind;
         EXPECT_EQ(LoadInBoundedChild(file), expected) << c.what;
     }
 }
@@ -301,9 +299,9 @@ TEST(Metrics, FileBeyondTheSizeBoundFailsWithoutBeingRead)
     const fs::path file = folder.Path() / "Metrics.dat";
     WriteMetrics(file, {{1, 2}});
     fs::resize_file(file, (MaxMetricsRecords + 1) * RecordSize);
-    const std::string expected = "error: cannot read " + file.string() +
-                                 " (the file is larger than " + std::to_string(MaxMetricsRecords) +
-                                 " records): Input/output error";
+    const std::string expected = "error: cannot read " + file.string() + ": too large: " +
+                                 std::to_string((MaxMetricsRecords + 1) * RecordSize) +
+                                 " bytes, more than 1024 records (983048192 bytes)";
     EXPECT_EQ(LoadInBoundedChild(file), expected);
 }
 

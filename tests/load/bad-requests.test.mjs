@@ -321,14 +321,14 @@ test('broken HTTP gets the HTTP layer\'s answers', async () => {
     assert.equal(statusOf(await answer('GET / HTTP/9.9\r\nHost: x\r\n\r\n')), '505');
     assert.equal(statusOf(await answer(
         'POST /EXEC/1/x HTTP/1.1\r\nHost: x\r\nContent-Length: abc\r\nConnection: close\r\n\r\n')), '400');
-    // Two lengths make the end of the body ambiguous: refused, for equal
-    // lengths too.
-    for (const [a, b] of [[1, 2], [2, 2]]) {
-        const data = await answer(`POST /EXEC/1/x HTTP/1.1\r\nHost: x\r\nContent-Length: ${a}\r\n` +
-                                  `Content-Length: ${b}\r\n\r\nab`);
-        assert.equal(statusOf(data), '400', data.slice(0, 200));
-        assert.ok(data.endsWith('\r\n\r\nBad Request: more than one Content-Length'), data);
-    }
+    // Request line and headers: 64 KiB of the connection's memory, each
+    // header line costing 64 bytes more than its text.
+    const headed = (lines) => `GET / HTTP/1.1\r\nHost: x\r\nUser-Agent: ${BrowserAgent}\r\n${lines}` +
+        'Connection: close\r\n\r\n';
+    const lines = (n) => Array.from({ length: n }, (_, i) => `X-${i}: v\r\n`).join('');
+    assert.equal(statusOf(await answer(headed(`X-Big: ${'a'.repeat(64000)}\r\n`))), '302');
+    assert.equal(statusOf(await answer(headed(lines(800)))), '302');
+    assert.equal(statusOf(await answer(headed(lines(1000)))), '431');
     assert.equal(statusOf(await answer(
         `GET / HTTP/1.1\r\nHost: x\r\nX-Big: ${'a'.repeat(70000)}\r\nConnection: close\r\n\r\n`)), '431');
     assert.equal(statusOf(await answer(
@@ -340,4 +340,72 @@ test('broken HTTP gets the HTTP layer\'s answers', async () => {
     await assertServing();
     await Promise.all(idle);
     await assertServing();
+});
+
+// Requests whose framing a proxy in front could read otherwise than the
+// server, each followed on the same connection by a second request: the
+// first gets the host's refusal (with the headers every answer carries),
+// the connection is closed after it, and the second is never answered.
+test('ambiguous framing is refused and the connection closed', async () => {
+    const post = 'POST /EXEC/1/x HTTP/1.1\r\nHost: x\r\n';
+    const hidden = 'GET /EXEC/1/y HTTP/1.1\r\nHost: x\r\n\r\n';
+    const cases = [
+        ['two lengths', `${post}Content-Length: 1\r\nContent-Length: 2\r\n\r\nab`,
+         400, 'Bad Request: more than one Content-Length'],
+        ['two equal lengths', `${post}Content-Length: 2\r\nContent-Length: 2\r\n\r\nab`,
+         400, 'Bad Request: more than one Content-Length'],
+        ['a length and chunked', `${post}Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n`,
+         400, 'Bad Request: Content-Length with Transfer-Encoding'],
+        ['chunked on HTTP/1.0', 'POST /EXEC/1/x HTTP/1.0\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n',
+         400, 'Bad Request: Transfer-Encoding before HTTP/1.1'],
+        ['an unknown coding', `${post}Transfer-Encoding: gzip\r\n\r\nabc`,
+         501, 'Not Implemented: a transfer coding other than chunked'],
+        ['gzip then chunked', `${post}Transfer-Encoding: gzip, chunked\r\n\r\n0\r\n\r\n`,
+         501, 'Not Implemented: a transfer coding other than chunked'],
+        ['two codings', `${post}Transfer-Encoding: chunked\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n`,
+         501, 'Not Implemented: a transfer coding other than chunked'],
+        ['HTTP/1.1 without Host', 'GET / HTTP/1.1\r\nUser-Agent: Gecko\r\n\r\n', 400, 'Bad Request: no Host'],
+        ['two Host headers', 'GET / HTTP/1.1\r\nHost: a\r\nHost: b\r\n\r\n', 400, 'Bad Request: more than one Host'],
+        ['a bare CR in a value', 'GET / HTTP/1.1\r\nHost: a\r\nUser-Agent: Ge\rcko\r\n\r\n',
+         400, 'Bad Request: a control character in a header'],
+    ];
+    for (const [what, bytes, status, text] of cases) {
+        const r = await rawExchange(port, bytes + hidden);
+        assert.equal(r.data.split('HTTP/1.1 ').length - 1, 1, `${what}: one answer only: ${r.data}`);
+        assert.ok(r.data.startsWith(`HTTP/1.1 ${status} `), `${what}: ${r.data.slice(0, 100)}`);
+        assert.ok(r.data.endsWith(`\r\n\r\n${text}`), `${what}: ${r.data}`);
+        for (const header of ['Connection: close', 'Content-Type: text/plain; charset=utf-8',
+                              'X-Content-Type-Options: nosniff', 'Cache-Control: no-store',
+                              'Referrer-Policy: no-referrer'])
+            assert.ok(r.data.includes(`\r\n${header}\r\n`), `${what}: ${header}`);
+        assert.ok(r.closedByServer, `${what}: the connection is closed`);
+    }
+    await assertServing();
+});
+
+test('every answer of the host and the module carries the hardening headers; pages their policy',
+     async () => {
+    const action = await startSession(port);
+    const answers = [
+        await request(port, { path: '/', headers: { 'User-Agent': BrowserAgent } }),
+        await request(port, { path: action, headers: { 'User-Agent': BrowserAgent } }),
+        await post(action, clickBody()),
+        await request(port, { path: '/nope', headers: { 'User-Agent': BrowserAgent } }),
+        await post(action, 'a'.repeat(BodyBound + 1)),
+    ];
+    for (const r of answers) {
+        const what = `${r.status} ${r.headers['content-type']}`;
+        assert.ok(r.headers['content-type'], what);
+        assert.equal(r.headers['x-content-type-options'], 'nosniff', what);
+        assert.equal(r.headers['cache-control'], 'no-store', what);
+        assert.equal(r.headers['referrer-policy'], 'no-referrer', what);
+        const policy = r.headers['content-security-policy'];
+        if (r.headers['content-type'].startsWith('text/html')) {
+            for (const part of ["default-src 'none'", "form-action 'self'", "frame-ancestors 'none'"])
+                assert.ok(policy?.includes(part), `${what}: ${policy}`);
+        } else {
+            assert.equal(policy, undefined, what);
+        }
+    }
+    assert.equal(answers[4].status, 413);
 });

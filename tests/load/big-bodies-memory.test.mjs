@@ -22,7 +22,12 @@ const ToleranceKiB = 8 * 1024;
 let server;
 before(async () => {
     server = await startServer({
-        args: ['--session-timeout', String(TimeoutMinutes), '--sweep-interval', String(SweepSeconds)],
+        // The sessions all come from one address: its bound of sessions is
+        // raised so that all of them stay until they expire, and its share of
+        // the requests answered at once so that its 32 in flight are all
+        // served at once, as before the sessions expire.
+        args: ['--session-timeout', String(TimeoutMinutes), '--sweep-interval', String(SweepSeconds),
+               '--sessions-per-address', String(Sessions), '--requests-per-address', String(InFlight)],
     });
 });
 after(async () => { await server?.stop(); });

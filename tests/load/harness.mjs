@@ -11,7 +11,8 @@ import net from 'node:net';
 import { sleep } from '../support/server.mjs';
 
 export {
-    buildDir, modulePath, repoRoot, serverPath, sleep, spawnServer, startServer, waitForOutput,
+    buildDir, modulePath, repoRoot, serverPath, sleep, spawnServer, startServer, testServerPath,
+    waitForOutput,
 } from '../support/server.mjs';
 
 // A user agent that the calculator accepts (a Gecko browser).
@@ -90,11 +91,17 @@ export const formHeaders = {
     'Content-Type': 'application/x-www-form-urlencoded',
 };
 
-// GET / : starts a session. Resolves to the session's page address
+// A session identifier: 32 hexadecimal digits, and the route of a server
+// started with --route.
+const SessionID = '[0-9a-f]{32}(?:\\.[A-Za-z0-9_-]{1,32})?';
+
+// GET / : starts a session (from localAddress, another loopback address
+// standing for another client). Resolves to the session's page address
 // ("/EXEC/1/<id>").
-export async function startSession(port, { agent = false, timeoutMs } = {}) {
-    const r = await request(port, { path: '/', headers: { 'User-Agent': BrowserAgent }, agent, timeoutMs });
-    if (r.status !== 302 || !/^\/EXEC\/1\/[0-9a-f]{32}$/.test(r.headers.location ?? '')) {
+export async function startSession(port, { agent = false, timeoutMs, localAddress } = {}) {
+    const r = await request(port, { path: '/', headers: { 'User-Agent': BrowserAgent }, agent,
+                                    timeoutMs, localAddress });
+    if (r.status !== 302 || !new RegExp(`^/EXEC/1/${SessionID}$`).test(r.headers.location ?? '')) {
         throw new Error(`GET / gave ${r.status} (location ${r.headers.location}): ${r.text.slice(0, 300)}`);
     }
     return r.headers.location;
@@ -128,7 +135,7 @@ function htmlUnescape(s) {
 
 // The address the page's form posts to, or null when the text is no page.
 export function formAction(text) {
-    const m = /<form method="post" action="(\/EXEC\/\d+\/[0-9a-f]{32})"/.exec(text);
+    const m = new RegExp(`<form method="post" action="(/EXEC/\\d+/${SessionID})"`).exec(text);
     return m ? m[1] : null;
 }
 
@@ -146,13 +153,14 @@ export function inputValue(text, name) {
 }
 
 // Posts a click to the session page `action` (headers are added to the
-// form's). Resolves to { response,
+// form's; from localAddress, as request). Resolves to { response,
 // action (the page's next address), report }; fails unless the answer is the
 // session's page (status 200, same session, next page number).
-export async function click(port, action, inputs, { agent = false, body, headers = {}, timeoutMs } = {}) {
+export async function click(port, action, inputs,
+                            { agent = false, body, headers = {}, timeoutMs, localAddress } = {}) {
     const response = await request(port, {
         method: 'POST', path: action, headers: { ...formHeaders, ...headers },
-        body: body ?? clickBody(inputs), agent, timeoutMs,
+        body: body ?? clickBody(inputs), agent, timeoutMs, localAddress,
     });
     const next = formAction(response.text);
     const report = reportText(response.text);

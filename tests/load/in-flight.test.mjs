@@ -8,13 +8,13 @@ import { test } from 'node:test';
 
 import {
     SessionNotFoundText, click, formHeaders, clickBody, heldCount, request, sleep, startServer,
-    startSession, waitForOutput,
+    startSession, testServerPath, waitForOutput,
 } from './harness.mjs';
 
 const Hold = { headers: { 'X-Test-Hold': '1' } };
 
 async function withServer(t, args) {
-    const server = await startServer({ args: ['--test-hold-responses', ...args] });
+    const server = await startServer({ binary: testServerPath, args: ['--test-hold-responses', ...args] });
     t.after(() => server.stop());
     return server;
 }
@@ -60,7 +60,8 @@ test('a session whose request outlasts the session timeout is not freed under it
 });
 
 test('SIGTERM with 32 requests in flight answers them all and ends with exit code 0', async (t) => {
-    const server = await withServer(t, []);
+    // All 32 from one address: its share is raised to the whole.
+    const server = await withServer(t, ['--requests-per-address', '32']);
     const port = server.port;
     const alone = (await click(port, await startSession(port), {})).report;
     const sessions = [];

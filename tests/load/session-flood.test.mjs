@@ -1,8 +1,9 @@
 // A flood of session starts from another client: 127.0.0.2 sends 6000
 // requests of "/" (every tenth a HEAD, the others GET) as fast as 16
 // kept-alive connections carry them, more than the server's default bound
-// of 5000 sessions. HEAD opens no session; at the bound each new session
-// takes the place of the oldest one that never posted. So, during the flood
+// of 5000 sessions. HEAD opens no session; at its bound of 500 sessions
+// (--sessions-per-address) each new session of the address takes the place
+// of its own least recently used one. So, during the flood
 // and right after it, a new visitor from 127.0.0.1 gets the page and a
 // correct report, and a visitor who calculated before the flood keeps the
 // session and calculates again.

@@ -40,8 +40,11 @@ before(async () => {
         // The sessions are made by one client address with 32 pages of a
         // full listing in flight: its eighth of the answer memory must hold
         // them (64 MiB of 512).
+        // They all come from one address: its bound of sessions is raised
+        // so that the budget is what they fill.
         args: ['--session-memory', String(BudgetMiB), '--session-timeout', String(TimeoutMinutes),
-               '--sweep-interval', String(SweepSeconds), '--response-memory', '512'],
+               '--sweep-interval', String(SweepSeconds), '--response-memory', '512',
+               '--sessions-per-address', String(Sessions)],
     });
 });
 after(async () => { await server?.stop(); });

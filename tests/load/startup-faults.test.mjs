@@ -1,11 +1,12 @@
 // Start-up with each kind of "Metrics.dat" beside the host program: the
 // server and its module are copied into a folder of their own with the
-// test's file. No file, a folder of that name, records with body numbers
-// outside 0..9 and a thousand records: the module starts and serves. An
-// empty file, a last record cut short, a file beyond the size bound, or
-// anything but a regular file (a FIFO, /dev/zero behind a link): the module
-// does not start; the server says why and ends with exit code 1, and the
-// reason is appended to the ".err" file named after the host program.
+// test's file. No file, records with body numbers outside 0..9 and a
+// thousand records: the module starts and serves. An empty file, a last
+// record cut short, a file beyond the size bound, or anything but a regular
+// file (a folder, a FIFO, /dev/zero behind a link): the module does not
+// start; the server names the check that failed and the path, ends with exit
+// code 1, and the reason is appended to the ".err" file named after the host
+// program.
 
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -91,54 +92,63 @@ async function assertFailsWith(dir, reason) {
     assert.equal(readFileSync(path.join(dir, `${ServerName}.err`), 'latin1'), `Error: ${reason}\r\n`);
 }
 
-const cannotRead = (dir, why) =>
-    `cannot read ${path.join(dir, 'Metrics.dat')} (${why}): Input/output error`;
+const cannotRead = (dir, why) => `cannot read ${path.join(dir, 'Metrics.dat')}: ${why}`;
 
-test('no Metrics.dat, or a folder of that name: the module starts', async (t) => {
+test('no Metrics.dat: the module starts', async (t) => {
     await assertStartsAndServes(hostFolder(t));
-    const dir = hostFolder(t);
-    mkdirSync(path.join(dir, 'Metrics.dat'));
-    await assertStartsAndServes(dir);
 });
 
-test('an empty Metrics.dat stops the start-up with an input/output error', async (t) => {
+test('an empty Metrics.dat stops the start-up', async (t) => {
     const dir = hostFolder(t);
     writeMetrics(dir, []);
-    await assertFailsWith(dir, cannotRead(dir, 'the file is empty'));
+    await assertFailsWith(dir, cannotRead(dir, 'empty: 0 bytes'));
     // A second attempt appends its line to the .err file.
     await spawnServer({ binary: path.join(dir, ServerName) });
-    const line = `Error: ${cannotRead(dir, 'the file is empty')}\r\n`;
+    const line = `Error: ${cannotRead(dir, 'empty: 0 bytes')}\r\n`;
     assert.equal(readFileSync(path.join(dir, `${ServerName}.err`), 'latin1'), line + line);
 });
 
 test('a Metrics.dat whose last record is cut short stops the start-up', async (t) => {
     let dir = hostFolder(t);
     writeMetrics(dir, [], RecordSize - 1);
-    await assertFailsWith(dir, cannotRead(dir, 'record 0 is cut short: 960007 of 960008 bytes'));
+    await assertFailsWith(dir, cannotRead(dir, 'too short: record 0 is cut short: 960007 of 960008 bytes'));
 
     dir = hostFolder(t);
     writeMetrics(dir, [[3, 5], [5, 3]], 100);
-    await assertFailsWith(dir, cannotRead(dir, 'record 2 is cut short: 100 of 960008 bytes'));
+    await assertFailsWith(dir, cannotRead(dir, 'too short: record 2 is cut short: 100 of 960008 bytes'));
 });
 
 test('a Metrics.dat beyond the size bound stops the start-up before it is read', async (t) => {
     const dir = hostFolder(t);
     writeMetrics(dir, [[3, 5]], MaxRecords * RecordSize);
-    await assertFailsWith(dir, cannotRead(dir, `the file is larger than ${MaxRecords} records`));
+    const size = (MaxRecords + 1) * RecordSize;
+    await assertFailsWith(dir, cannotRead(
+        dir, `too large: ${size} bytes, more than ${MaxRecords} records (${MaxRecords * RecordSize} bytes)`));
 });
 
 test('a Metrics.dat that is no regular file stops the start-up at once', async (t) => {
     const makers = [
-        ['a FIFO', (file) => execFileSync('mkfifo', [file])],
-        ['a link to /dev/zero', (file) => symlinkSync('/dev/zero', file)],
+        ['a FIFO', (file) => execFileSync('mkfifo', [file]), 'a FIFO'],
+        ['a link to /dev/zero', (file) => symlinkSync('/dev/zero', file), 'a character device'],
+        ['a folder', (file) => mkdirSync(file), 'a folder'],
     ];
-    for (const [what, make] of makers) {
+    for (const [what, make, kind] of makers) {
         const dir = hostFolder(t);
         make(path.join(dir, 'Metrics.dat'));
         const t0 = Date.now();
-        await assertFailsWith(dir, cannotRead(dir, 'not a regular file'));
+        await assertFailsWith(dir, cannotRead(dir, `not a regular file: ${kind}`));
         t.diagnostic(`${what}: start-up failed in ${Date.now() - t0} ms`);
     }
+});
+
+test('a Metrics.dat the server may not read stops the start-up with the system\'s reason', async (t) => {
+    if (process.getuid() === 0) {
+        t.skip('the superuser reads any file');
+        return;
+    }
+    const dir = hostFolder(t);
+    chmodSync(writeMetrics(dir, [[3, 5]]), 0);
+    await assertFailsWith(dir, cannotRead(dir, 'unreadable: cannot open the file: Permission denied'));
 });
 
 test('records with body numbers outside 0..9 are read and dropped; the module starts', async (t) => {

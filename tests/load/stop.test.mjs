@@ -11,7 +11,7 @@ import { test } from 'node:test';
 
 import {
     StoppingText, click, clickBody, formAction, formHeaders, heldCount, reportText, request, sleep,
-    spawnServer, startSession, waitForOutput,
+    spawnServer, startSession, testServerPath, waitForOutput,
 } from './harness.mjs';
 
 const Runs = 20;
@@ -43,7 +43,7 @@ async function keepAliveClick(port, agent, state, expected) {
 }
 
 async function oneRun(run, signal) {
-    const server = await spawnServer({ args: ['--test-hold-responses'] });
+    const server = await spawnServer({ binary: testServerPath, args: ['--test-hold-responses'] });
     assert.ok(server.serving, `run ${run}: the server started (${server.output().stderr})`);
     const port = server.port;
     try {

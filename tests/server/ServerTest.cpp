@@ -330,9 +330,14 @@ TEST(ServerStartup, HelpNamesEveryOptionWithItsDefault)
     close(child.Err);
     ASSERT_NE(status, -1);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    for (const char* line : {"--max-sessions N           most sessions open at once (default 5000)",
-                             "--session-memory MIB       MiB of memory all sessions may hold "
-                             "(default 512)"})
+    for (const char* line :
+         {"--max-sessions N           most sessions open at once, 1..1000000 (default 5000)",
+          "--session-memory MIB       MiB of memory all sessions may hold, 1..1048576\n"
+          "                             (default 512)",
+          "--sessions-per-address N   most sessions open at once from one "
+          "client address",
+          "enough for an office behind one address", "--route NAME               put NAME",
+          "--trusted-proxy ADDRESS    a reverse proxy"})
         EXPECT_NE(out.find(line), std::string::npos) << out;
 }
 
@@ -350,7 +355,17 @@ TEST(ServerStartup, BadOptionsAreRefused)
                                                  {"--request-timeout", "0"},
                                                  {"--send-timeout", "-1"},
                                                  {"--response-memory", "0"},
-                                                 {"--response-memory"}}) {
+                                                 {"--response-memory"},
+                                                 {"--trusted-proxy"},
+                                                 {"--trusted-proxy", "proxy.example"},
+                                                 {"--trusted-proxy", "127.0.0.0/8"},
+                                                 {"--trusted-proxy", "[::1]"},
+                                                 {"--sessions-per-address", "0"},
+                                                 {"--sessions-per-address", "2147483648"},
+                                                 {"--route"},
+                                                 {"--route", ""},
+                                                 {"--route", "a.b"},
+                                                 {"--route", std::string(33, 'r')}}) {
         TChild child = Spawn(PL_SERVER_PATH, args);
         ASSERT_GT(child.Pid, 0);
         const int status = WaitFor(child.Pid, 10000);

@@ -26,6 +26,9 @@ export const serverPath = fromRoot(
     process.env.PL_SERVER || path.join(buildDir, 'server', 'pricelevels-server'));
 // The module the server loads from its own folder.
 export const modulePath = path.join(path.dirname(serverPath), 'libpricelevels.so');
+// The tests' server beside it: the same program with the load tests' hooks
+// (--test-hold-responses), which the product does not have.
+export const testServerPath = path.join(path.dirname(serverPath), 'pricelevels-test-server');
 
 const serverZone = process.env.PL_SERVER_TZ ? { TZ: process.env.PL_SERVER_TZ } : {};
 
@@ -49,6 +52,24 @@ process.on('exit', () => {
 });
 for (const signal of ['SIGINT', 'SIGTERM']) {
     process.on(signal, () => process.exit(128 + (signal === 'SIGINT' ? 2 : 15)));
+}
+
+// Stops a child process (`exited` resolving at its end to { code, signal })
+// by SIGTERM to its process id and waits for its end; SIGKILL after 10 s,
+// which fails the call (naming it `what`). Resolves to { code, signal }.
+export async function stopProcess(child, exited, what) {
+    if (child.exitCode !== null || child.signalCode !== null) return exited;
+    process.kill(child.pid, 'SIGTERM');
+    let timer;
+    const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 10000); });
+    const result = await Promise.race([exited, late]);
+    clearTimeout(timer);
+    if (result === null) {
+        process.kill(child.pid, 'SIGKILL');
+        await exited;
+        throw new Error(`${what} ${child.pid} did not stop within 10 s of SIGTERM`);
+    }
+    return result;
 }
 
 // Spawns a server binary with args (env is added to the environment) and
@@ -83,20 +104,7 @@ export async function spawnServer({ binary = serverPath, args = [], cwd, env, ti
         exited,
         // Sends SIGTERM and waits for the end (SIGKILL after 10 s, which
         // fails the call). Resolves to { code, signal }.
-        async stop() {
-            if (child.exitCode !== null || child.signalCode !== null) return exited;
-            process.kill(child.pid, 'SIGTERM');
-            let timer;
-            const late = new Promise((resolve) => { timer = setTimeout(() => resolve(null), 10000); });
-            const result = await Promise.race([exited, late]);
-            clearTimeout(timer);
-            if (result === null) {
-                process.kill(child.pid, 'SIGKILL');
-                await exited;
-                throw new Error(`server ${child.pid} did not stop within 10 s of SIGTERM`);
-            }
-            return result;
-        },
+        stop: () => stopProcess(child, exited, 'server'),
     };
 
     return new Promise((resolve, reject) => {

@@ -2,16 +2,19 @@
 
 #include <malloc.h>
 
+#include <arpa/inet.h>
 #include <sys/random.h>
 
 #include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <initializer_list>
 #include <system_error>
 
 #include "foundation/TextUtils.h"
 #include "web/framework/HtmlText.h"
+#include "web/framework/IsapiInterface.h"
 
 const std::pair<const char*, const char*> CommonResponseHeaders[5] = {
     {"Cache-Control", "no-store"},
@@ -27,12 +30,15 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::size_t SessionIDLength = 32;
 
-bool IsSessionID(std::string_view s)
+// True for an identifier of this process's sessions: 32 lowercase
+// hexadecimal digits, then, when route is not empty, "." and route.
+bool IsSessionID(std::string_view s, std::string_view route)
 {
-    if (s.size() != SessionIDLength) return false;
-    for (char c : s)
+    const std::size_t suffix = route.empty() ? 0 : 1 + route.size();
+    if (s.size() != SessionIDLength + suffix) return false;
+    for (char c : s.substr(0, SessionIDLength))
         if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-    return true;
+    return suffix == 0 || (s[SessionIDLength] == '.' && s.substr(SessionIDLength + 1) == route);
 }
 
 // Page number of a path segment: 1 to 9 decimal digits; 0 when malformed.
@@ -118,6 +124,30 @@ std::string NewSessionID()
         id[2 * i + 1] = hex[bytes[i] & 15];
     }
     return id;
+}
+
+std::string AddressGroup(std::string_view address)
+{
+    // A key: its kind ('4', '6', '?'), then the bytes or the text.
+    std::string key(1, '?');
+    const auto keyOf = [&key](char kind, const void* data, std::size_t size) {
+        key[0] = kind;
+        key.append(static_cast<const char*>(data), size);
+        return key;
+    };
+    char text[INET6_ADDRSTRLEN + 1];
+    if (!address.empty() && address.size() < sizeof text) {
+        address.copy(text, address.size());
+        text[address.size()] = '\0';
+        unsigned char bytes[16];
+        if (inet_pton(AF_INET, text, bytes) == 1) return keyOf('4', bytes, 4);
+        if (inet_pton(AF_INET6, text, bytes) == 1) {
+            constexpr unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+            if (std::memcmp(bytes, mapped, sizeof mapped) == 0) return keyOf('4', bytes + 12, 4);
+            return keyOf('6', bytes, 8);
+        }
+    }
+    return keyOf('?', address.data(), address.size());
 }
 
 // ---- Pages
@@ -235,8 +265,10 @@ TIWServer::~TIWServer()
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
         remaining.swap(FSessions);
-        FIdleUnposted.clear();
-        FIdlePosted.clear();
+        FIdle.clear();
+        FBySessions.clear();
+        FByMemory.clear();
+        FAddresses.clear();
         FLiveSessions = 0;
         FUnpostedSessions = 0;
         FSessionMemory = 0;
@@ -252,8 +284,11 @@ std::size_t TIWServer::MemoryOf(const TIWApplication& session)
 
 void TIWServer::PutIdle(std::unique_ptr<TIWApplication> session)
 {
-    std::list<TIWApplication*>& queue = session->Posted ? FIdlePosted : FIdleUnposted;
-    session->QueuePlace = queue.insert(queue.end(), session.get());
+    TAddressShare& address = *session->Address;
+    session->IdlePlace = FIdle.insert(FIdle.end(), session.get());
+    session->AddressPlace = address.Idle.insert(address.Idle.end(), session.get());
+    if (!session->Posted)
+        session->UnpostedPlace = address.Unposted.insert(address.Unposted.end(), session.get());
     FIdleMemory += session->Memory;
     std::string key = session->AppID;
     FSessions.emplace(std::move(key), std::move(session));
@@ -265,39 +300,99 @@ std::unique_ptr<TIWApplication> TIWServer::TakeIdle(const std::string& id)
     if (it == FSessions.end()) return nullptr;
     std::unique_ptr<TIWApplication> session = std::move(it->second);
     FSessions.erase(it);
-    (session->Posted ? FIdlePosted : FIdleUnposted).erase(session->QueuePlace);
+    TAddressShare& address = *session->Address;
+    FIdle.erase(session->IdlePlace);
+    address.Idle.erase(session->AddressPlace);
+    if (!session->Posted) address.Unposted.erase(session->UnpostedPlace);
     FIdleMemory -= session->Memory;
     return session;
 }
 
-bool TIWServer::EndOldest(std::list<TIWApplication*>& queue, TSessionList& freed)
+TAddressShare& TIWServer::AddressOf(std::string_view clientAddress)
 {
-    if (queue.empty()) return false;
-    std::unique_ptr<TIWApplication> session = TakeIdle(queue.front()->AppID);
+    std::string key = AddressGroup(clientAddress);
+    auto [it, added] = FAddresses.try_emplace(key);
+    if (added) {
+        it->second = std::make_unique<TAddressShare>();
+        it->second->Key = std::move(key);
+        FBySessions.emplace(0, it->second.get());
+        FByMemory.emplace(0, it->second.get());
+    }
+    return *it->second;
+}
+
+void TIWServer::Forget(TAddressShare& address)
+{
+    if (address.Sessions != 0) return;
+    FBySessions.erase({0, &address});
+    FByMemory.erase({address.Memory, &address});
+    FAddresses.erase(address.Key);
+}
+
+void TIWServer::Hold(TAddressShare& address, std::size_t sessions, std::size_t memory)
+{
+    if (sessions != address.Sessions) {
+        auto node = FBySessions.extract({address.Sessions, &address});
+        node.value().first = address.Sessions = sessions;
+        FBySessions.insert(std::move(node));
+    }
+    if (memory != address.Memory) {
+        auto node = FByMemory.extract({address.Memory, &address});
+        node.value().first = address.Memory = memory;
+        FByMemory.insert(std::move(node));
+    }
+}
+
+void TIWServer::EndIdle(TIWApplication* idle, TSessionList& freed, const TAddressShare* keep)
+{
+    std::unique_ptr<TIWApplication> session = TakeIdle(idle->AppID);
+    TAddressShare& address = *session->Address;
     --FLiveSessions;
     if (!session->Posted) --FUnpostedSessions;
     FSessionMemory -= session->Memory;
+    Hold(address, address.Sessions - 1, address.Memory - session->Memory);
+    if (&address != keep) Forget(address);
     freed.push_back(std::move(session));
+}
+
+bool TIWServer::EndForRoom(const THoldings& holdings, std::size_t TAddressShare::*held,
+                           double share, TQueue queue, TAddressShare& requester,
+                           TSessionList& freed)
+{
+    // The addresses holding more than the requester and more than their
+    // share, the most first (of those holding as much, the one with the
+    // oldest session); then the requester's own sessions.
+    TAddressShare* victim = nullptr;
+    for (auto it = holdings.rbegin(); it != holdings.rend(); ++it) {
+        if (it->first <= requester.*held || static_cast<double>(it->first) <= share) break;
+        if (victim && it->first < victim->*held) break;
+        TAddressShare& address = *it->second;
+        if ((address.*queue).empty()) continue;
+        if (!victim || (address.*queue).front()->LastAccess < (victim->*queue).front()->LastAccess)
+            victim = &address;
+    }
+    if (!victim) victim = &requester;
+    if ((victim->*queue).empty()) return false;
+    EndIdle((victim->*queue).front(), freed, &requester);
     return true;
 }
 
-bool TIWServer::MakeRoom(std::size_t bytes, TSessionList& freed)
+bool TIWServer::MakeRoom(std::size_t bytes, TAddressShare& requester, TSessionList& freed)
 {
     const std::size_t budget = FController->SessionMemory;
     // The memory of the sessions serving requests cannot be freed now.
     if (bytes > budget || FSessionMemory - FIdleMemory > budget - bytes) return false;
     while (FSessionMemory > budget - bytes) {
-        // The least recently used of the two queues' oldest sessions.
-        const bool unposted =
-            !FIdleUnposted.empty() && (FIdlePosted.empty() || FIdleUnposted.front()->LastAccess <=
-                                                                  FIdlePosted.front()->LastAccess);
-        EndOldest(unposted ? FIdleUnposted : FIdlePosted, freed);
+        const double share = static_cast<double>(budget) / static_cast<double>(FAddresses.size());
+        if (!EndForRoom(FByMemory, &TAddressShare::Memory, share, &TAddressShare::Idle, requester,
+                        freed))
+            return false;
     }
     return true;
 }
 
 void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions,
-                              std::size_t sessionMemory)
+                              std::size_t sessionMemory, int32_t sessionsPerAddress)
 {
     {
         // The timeout and the limits are read under the session-list lock.
@@ -305,6 +400,7 @@ void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32
         if (sessionTimeout > 0) FController->SessionTimeout = sessionTimeout;
         if (maxSessions > 0) FController->MaxSessions = maxSessions;
         if (sessionMemory > 0) FController->SessionMemory = sessionMemory;
+        if (sessionsPerAddress > 0) FController->SessionsPerAddress = sessionsPerAddress;
     }
     {
         // The interval is read by the timeout thread under its own lock.
@@ -313,6 +409,14 @@ void TIWServer::ApplySettings(double sessionTimeout, double sweepInterval, int32
         FTimerChanged = true;
     }
     FTimerWake.notify_all();
+}
+
+bool TIWServer::SetRoute(std::string_view name)
+{
+    if (!name.empty() && !HseIsRouteName(name.data(), name.size())) return false;
+    std::lock_guard<std::mutex> lock(FSessionLock);
+    FController->Route.assign(name);
+    return true;
 }
 
 std::size_t TIWServer::SessionCount()
@@ -325,6 +429,13 @@ std::size_t TIWServer::UnpostedSessionCount()
 {
     std::lock_guard<std::mutex> lock(FSessionLock);
     return FUnpostedSessions;
+}
+
+std::size_t TIWServer::SessionCountOf(std::string_view address)
+{
+    std::lock_guard<std::mutex> lock(FSessionLock);
+    const auto it = FAddresses.find(AddressGroup(address));
+    return it == FAddresses.end() ? 0 : it->second->Sessions;
 }
 
 std::size_t TIWServer::SessionMemoryUsed()
@@ -360,11 +471,10 @@ void TIWServer::SweepIdleSessions()
         std::lock_guard<std::mutex> lock(FSessionLock);
         const Clock::time_point now = Clock::now();
         const Clock::duration timeout = MinutesToDuration(FController->SessionTimeout);
-        // Each queue is in the order of last access: its expired sessions
+        // The queue is in the order of last access: the expired sessions
         // lead it.
-        for (std::list<TIWApplication*>* queue : {&FIdleUnposted, &FIdlePosted})
-            while (!queue->empty() && now - queue->front()->LastAccess >= timeout)
-                EndOldest(*queue, expired);
+        while (!FIdle.empty() && now - FIdle.front()->LastAccess >= timeout)
+            EndIdle(FIdle.front(), expired, nullptr);
     }
     // Freed outside the lock: each session's user data, then its form.
     if (expired.empty()) return;
@@ -414,23 +524,38 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
     std::unique_ptr<TIWApplication> refused;  // a new session without room
     {
         std::lock_guard<std::mutex> lock(FSessionLock);
-        const auto maxSessions =
-            static_cast<std::size_t>(FController->MaxSessions > 0 ? FController->MaxSessions : 0);
+        const auto bound = [](int32_t n) { return static_cast<std::size_t>(n > 0 ? n : 0); };
+        const std::size_t maxSessions = bound(FController->MaxSessions);
+        const std::size_t perAddress = bound(FController->SessionsPerAddress);
         const bool supported = BrowserSupported(FController->SupportedBrowsers, request.UserAgent);
-        // At the bound the oldest idle session that never posted makes room:
-        // a flood of session starts displaces its own sessions, not those of
-        // visitors who calculate.
-        while (supported && FLiveSessions >= maxSessions && EndOldest(FIdleUnposted, freed)) {
+        TAddressShare* address = supported ? &AddressOf(request.ClientAddress) : nullptr;
+        if (address) {
+            // An address at its bound makes room with its own least recently
+            // used session.
+            while (address->Sessions >= perAddress && !address->Idle.empty())
+                EndIdle(address->Idle.front(), freed, address);
+            // At the table's bound an idle session that never posted makes
+            // room, of the address holding the most sessions: a flood of
+            // session starts displaces its own sessions, not those of
+            // visitors who calculate, nor those of addresses within their
+            // share.
+            while (FLiveSessions >= maxSessions &&
+                   EndForRoom(
+                       FBySessions, &TAddressShare::Sessions,
+                       static_cast<double>(maxSessions) / static_cast<double>(FAddresses.size()),
+                       &TAddressShare::Unposted, *address, freed)) {
+            }
         }
         if (!supported) {
             UnsupportedBrowserPage(FController->SupportedBrowsers, response);
-        } else if (FLiveSessions >= maxSessions) {
+        } else if (FLiveSessions >= maxSessions || address->Sessions >= perAddress) {
             SimplePage(503, "Too many sessions", TooManySessionsText, response);
             response.Headers.emplace_back("Retry-After", "60");
         } else {
             auto session = std::make_unique<TIWApplication>();
             do {
                 session->AppID = NewSessionID();
+                if (!FController->Route.empty()) session->AppID += "." + FController->Route;
             } while (FSessions.find(session->AppID) != FSessions.end());
             TIWAppForm* mainForm = nullptr;
             if (FController->OnNewSession) FController->OnNewSession(session.get(), mainForm);
@@ -439,18 +564,21 @@ void TIWServer::StartSession(const TWebRequest& request, TWebResponseSink& sink)
             session->ActiveForm = std::move(form);
             session->PageNumber = 1;
             session->Memory = MemoryOf(*session);
-            if (!MakeRoom(session->Memory, freed)) {
+            if (!MakeRoom(session->Memory, *address, freed)) {
                 SessionMemoryFullPage(false, response);
                 refused = std::move(session);
             } else {
                 session->LastAccess = Clock::now();
+                session->Address = address;
                 location = "/" + FController->ExecCmd + "/1/" + session->AppID;
                 FSessionMemory += session->Memory;
+                Hold(*address, address->Sessions + 1, address->Memory + session->Memory);
                 PutIdle(std::move(session));
                 ++FLiveSessions;
                 ++FUnpostedSessions;
             }
         }
+        if (address) Forget(*address);
     }
     freed.clear();
     refused.reset();
@@ -476,9 +604,9 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
         slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
 
     std::unique_ptr<TIWApplication> session;
-    if (page != 0 && IsSessionID(id)) {
+    if (page != 0) {
         std::lock_guard<std::mutex> lock(FSessionLock);
-        session = TakeIdle(std::string(id));
+        if (IsSessionID(id, FController->Route)) session = TakeIdle(std::string(id));
     }
     if (!session) {
         SessionNotFoundPage(response);
@@ -501,18 +629,22 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
         {
             std::unique_ptr<TIWApplication> ending;
             std::lock_guard<std::mutex> lock(Server.FSessionLock);
+            TAddressShare& address = *Session->Address;
             if (Ended) {
                 --Server.FLiveSessions;
                 if (!Session->Posted) --Server.FUnpostedSessions;
+                Server.Hold(address, address.Sessions - 1, address.Memory);
+                Server.Forget(address);
                 ending = std::move(Session);  // freed after the lock
                 return;
             }
             if (!Accounted) {
                 // A request that failed: the budget takes the session as it
                 // is, without making room.
-                Server.FSessionMemory -= Session->Memory;
-                Session->Memory = MemoryOf(*Session);
-                Server.FSessionMemory += Session->Memory;
+                const std::size_t memory = MemoryOf(*Session);
+                Server.FSessionMemory = Server.FSessionMemory - Session->Memory + memory;
+                Server.Hold(address, address.Sessions, address.Memory - Session->Memory + memory);
+                Session->Memory = memory;
             }
             if (Posted && !Session->Posted) {
                 Session->Posted = true;
@@ -547,6 +679,7 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
                 }
             }
             if (submitter && submitter->OnClick) {
+                form.PostingClient = request.ClientAddress;
                 try {
                     submitter->OnClick(submitter);
                 } catch (const std::exception& e) {
@@ -555,6 +688,7 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
                 } catch (...) {
                     alertText = "Unknown error";
                 }
+                form.PostingClient = {};
             }
             ++session->PageNumber;
             if (session->PageNumber == 0 || session->PageNumber > 999999999)
@@ -574,11 +708,14 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
         TSessionList freed;
         {
             std::lock_guard<std::mutex> lock(FSessionLock);
+            TAddressShare& address = *session->Address;
             FSessionMemory -= session->Memory;
+            Hold(address, address.Sessions, address.Memory - session->Memory);
             session->Memory = 0;
-            if (MakeRoom(memory, freed)) {
+            if (MakeRoom(memory, address, freed)) {
                 session->Memory = memory;
                 FSessionMemory += memory;
+                Hold(address, address.Sessions, address.Memory + memory);
             } else {
                 ended = true;
             }

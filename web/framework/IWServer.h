@@ -3,16 +3,43 @@
 // frees idle sessions, and the road of one request: start a session, or
 // take the session out of the list, copy the posted values into its form,
 // fire the submitting button's event, render the form again and put the
-// session back. Two bounds keep the sessions in check: their number
-// (MaxSessions: a new session takes the place of the oldest idle one that
-// never posted) and their memory (SessionMemory: the least recently used
-// idle sessions end first); see TIWServerControllerBase.
+// session back.
+//
+// Three bounds keep the sessions in check (see TIWServerControllerBase):
+// - SessionsPerAddress, the sessions of one client address: when an
+//   address holds that many and starts one more, its own least recently
+//   used idle session ends (when none of them is idle, the start is refused
+//   with "Too many sessions").
+// - MaxSessions, the sessions of all addresses: at the bound a new session
+//   takes the place of an idle session that never posted, the oldest of the
+//   address holding the most sessions (of addresses holding as many, the
+//   oldest of theirs); when no such session may end, the
+//   start is refused with "Too many sessions".
+// - SessionMemory, the bytes of all sessions: when a new session or a
+//   request's session needs more room than is left, idle sessions end, the
+//   least recently used of the address holding the most session memory
+//   first; when no session may end, the new visitor is refused, or the
+//   request's session ends, with "Session memory full".
+// The bounds are shared fairly: an address's fair share of a bound is the
+// bound divided by the number of addresses holding sessions (the address of
+// the request counted, whether or not it holds one yet). To make room for a
+// session of one address, no session of another address ends that holds no
+// more than its fair share, or no more than the address of the request;
+// the address of the request may always end its own idle sessions. An
+// address is an IPv4 address, or an IPv6 /64 network
+// (one client may own all of it): see AddressGroup; the sessions whose
+// address the host does not give share one address.
 //
 // Addresses: "/" starts a session and redirects to "/EXEC/<page>/<session>"
 // (a HEAD of "/" is answered without a session);
 // the page's form posts to "/EXEC/<page>/<session>", where <page> is the
 // number of the rendered page (a post from an older page is stale) and
-// <session> the session identifier (32 hexadecimal digits, 128 random bits).
+// <session> the session identifier: 32 lowercase hexadecimal digits (128
+// random bits), followed, when the controller names a Route, by "." and the
+// route ("/EXEC/3/<32 digits>.b"). A proxy in front of several processes,
+// each with a route of its own, reads the route from the path and sends the
+// request to its process; an identifier with another route, or without the
+// route, names no session of this process ("Session not found").
 
 #include <chrono>
 #include <condition_variable>
@@ -20,6 +47,7 @@
 #include <list>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -56,12 +84,35 @@ public:
     std::chrono::steady_clock::time_point LastAccess;
 
     // Kept by the server: whether a post of the session has been served,
-    // the session's place in the queue of idle sessions, and the bytes of
-    // memory counted for it in the sessions' budget.
+    // its client address, its places in the queues of idle sessions (the
+    // server's, its address's and, while it has never posted, its
+    // address's of those that never posted), and the bytes of memory
+    // counted for it in the sessions' budget.
     bool Posted = false;
-    std::list<TIWApplication*>::iterator QueuePlace;
+    struct TAddressShare* Address = nullptr;
+    std::list<TIWApplication*>::iterator IdlePlace;
+    std::list<TIWApplication*>::iterator AddressPlace;
+    std::list<TIWApplication*>::iterator UnpostedPlace;
     std::size_t Memory = 0;
 };
+
+// The sessions of one client address (an AddressGroup), as the server's
+// bounds count them.
+struct TAddressShare {
+    std::string Key;                      // AddressGroup of the address
+    std::size_t Sessions = 0;             // live sessions (in the list or serving a request)
+    std::size_t Memory = 0;               // bytes counted for them
+    std::list<TIWApplication*> Idle;      // its idle sessions, least recently used first
+    std::list<TIWApplication*> Unposted;  // those of them that never posted, likewise
+};
+
+// The address a client address text belongs to for the sessions' bounds:
+// an IPv4 address ("192.0.2.7") as its 4 bytes, an IPv6 address as the
+// first 8 bytes of its 16 (its /64 network), an IPv4-mapped IPv6 address
+// ("::ffff:192.0.2.7") as its IPv4 address; any other text as it stands
+// ("" for an address the host does not know). Keys of different kinds
+// never coincide.
+std::string AddressGroup(std::string_view address);
 
 // A request as the framework sees it (all texts are views into the caller's
 // buffers, valid during the call).
@@ -113,17 +164,24 @@ public:
     void HandleRequest(const TWebRequest& request, TWebResponseSink& sink);
 
     // Changes the controller's SessionTimeout (minutes), SessionSweepInterval
-    // (seconds), MaxSessions and SessionMemory (bytes) while the server runs;
-    // a value of 0 or less keeps its setting. The timeout thread takes the
-    // new values at once. A lower memory budget takes effect at the next
-    // request. (Change these only through here once the server runs.)
+    // (seconds), MaxSessions, SessionMemory (bytes) and SessionsPerAddress
+    // while the server runs; a value of 0 or less keeps its setting. The
+    // timeout thread takes the new values at once. Lower bounds take effect
+    // at the next request. (Change these only through here once the server
+    // runs.)
     void ApplySettings(double sessionTimeout, double sweepInterval, int32_t maxSessions,
-                       std::size_t sessionMemory = 0);
+                       std::size_t sessionMemory = 0, int32_t sessionsPerAddress = 0);
+    // Sets the controller's Route for the sessions started from now on (""
+    // for none). False, changing nothing, when name is not a route name
+    // (HseIsRouteName).
+    bool SetRoute(std::string_view name);
 
     // Number of live sessions (in the list or serving a request).
     std::size_t SessionCount();
     // Number of live sessions that have never posted.
     std::size_t UnpostedSessionCount();
+    // Number of live sessions of a client address (by its AddressGroup).
+    std::size_t SessionCountOf(std::string_view address);
     // Bytes of memory counted for the live sessions.
     std::size_t SessionMemoryUsed();
 
@@ -148,26 +206,49 @@ private:
                     TWebResponse& response) const;
     void TimeoutLoop();
 
-    // The session list (call with FSessionLock held): an idle session is in
-    // FSessions and at its place in the queue of its kind, which keeps idle
-    // sessions in the order of their last access, oldest first.
+    // Ordered holdings of the addresses: (sessions or bytes, address).
+    using THoldings = std::set<std::pair<std::size_t, TAddressShare*>>;
+    using TQueue = std::list<TIWApplication*> TAddressShare::*;
+
+    // The session list (call these with FSessionLock held): an idle session
+    // is in FSessions and at its places in the queues (FIdle and its
+    // address's), which keep idle sessions in the order of their last
+    // access, oldest first.
     void PutIdle(std::unique_ptr<TIWApplication> session);
     std::unique_ptr<TIWApplication> TakeIdle(const std::string& id);
-    // Ends the oldest idle session of queue, moved to freed; false when
-    // the queue is empty.
-    bool EndOldest(std::list<TIWApplication*>& queue, TSessionList& freed);
-    // Makes room for bytes more in the sessions' budget by ending the least
-    // recently used idle sessions (moved to freed). False, ending none, when
-    // the sessions serving requests leave no room for them.
-    bool MakeRoom(std::size_t bytes, TSessionList& freed);
+    // The address record of a client address, made when it holds no
+    // session; Forget drops it again once it holds none.
+    TAddressShare& AddressOf(std::string_view clientAddress);
+    void Forget(TAddressShare& address);
+    // Sets the sessions and bytes an address holds.
+    void Hold(TAddressShare& address, std::size_t sessions, std::size_t memory);
+    // Ends an idle session, moved to freed; its address is forgotten when
+    // it holds no more sessions, unless it is keep.
+    void EndIdle(TIWApplication* session, TSessionList& freed, const TAddressShare* keep);
+    // Ends one idle session of the given queue to make room for a session
+    // of requester under a bound whose fair share is share: the oldest of
+    // the address that holds the most by holdings (each address's held),
+    // among those that hold more than share and more than requester (of
+    // those that hold as much, the one whose session is the oldest); or
+    // else requester's own oldest. False when none may end.
+    bool EndForRoom(const THoldings& holdings, std::size_t TAddressShare::*held, double share,
+                    TQueue queue, TAddressShare& requester, TSessionList& freed);
+    // Makes room for bytes more of requester's in the sessions' budget by
+    // ending idle sessions (moved to freed) as EndForRoom chooses. False
+    // when there is no room: at once, ending none, when the sessions
+    // serving requests leave none; else once no more sessions may end.
+    bool MakeRoom(std::size_t bytes, TAddressShare& requester, TSessionList& freed);
 
     std::unique_ptr<TIWServerControllerBase> FController;
     TFormFactory FMainForm;
 
-    std::mutex FSessionLock;  // guards the fields up to FUnpostedSessions
+    std::mutex FSessionLock;  // guards the fields up to FIdleMemory
     std::unordered_map<std::string, std::unique_ptr<TIWApplication>> FSessions;
-    std::list<TIWApplication*> FIdleUnposted;  // idle sessions that never posted
-    std::list<TIWApplication*> FIdlePosted;    // idle sessions that have posted
+    std::list<TIWApplication*> FIdle;  // idle sessions, least recently used first
+    // The addresses holding live sessions, and their holdings in order.
+    std::unordered_map<std::string, std::unique_ptr<TAddressShare>> FAddresses;
+    THoldings FBySessions;
+    THoldings FByMemory;
     std::size_t FLiveSessions = 0;
     std::size_t FUnpostedSessions = 0;  // live sessions that never posted
     std::size_t FSessionMemory = 0;     // Memory of the live sessions

@@ -54,15 +54,23 @@ public:
     std::string InvalidCommandURL;
     std::string StartCmd;
 
-    // Limits of the framework: seconds between two sweeps of idle sessions;
-    // the number of live sessions (at the bound a new session takes the
-    // place of the oldest idle one that never posted; when every session
-    // has posted, new visitors are refused); and the bytes of memory all
-    // live sessions may hold (at the budget the least recently used idle
-    // sessions end; a request that still does not fit is refused).
+    // Limits of the framework (how the server keeps them: TIWServer):
+    // seconds between two sweeps of idle sessions; the number of live
+    // sessions; the bytes of memory all live sessions may hold; and the
+    // live sessions of one client address. 500 of them let an office behind
+    // one address translator work (a few hundred visitors, each with a
+    // page or a few, each session living 10 minutes past its last click),
+    // and take a tenth of the 5000: one address alone cannot fill the
+    // session list.
     double SessionSweepInterval = 60;
     int32_t MaxSessions = 5000;
     std::size_t SessionMemory = std::size_t{512} << 20;
+    int32_t SessionsPerAddress = 500;
+    // The process's route: when not empty, every session identifier it
+    // makes ends in "." and this name (see TIWServer), so that a proxy in
+    // front of several processes can send each request to the process that
+    // holds its session.
+    std::string Route;
 
     // New-session event: ASession is the new session, VMainForm its first
     // form; left nullptr, the framework creates the main form class.

@@ -120,7 +120,14 @@ int GetExtensionVersion(THseVersionInfo* pVer)
     const std::size_t sessionMemory =
         pVer->SessionMemoryMiB > 0 ? static_cast<std::size_t>(pVer->SessionMemoryMiB) << 20 : 0;
     Server->ApplySettings(pVer->SessionTimeoutMinutes, pVer->SessionSweepSeconds, pVer->MaxSessions,
-                          sessionMemory);
+                          sessionMemory, pVer->SessionsPerAddress);
+    const std::string_view route(pVer->Route, strnlen(pVer->Route, sizeof pVer->Route));
+    if (!Server->SetRoute(route)) {
+        constexpr std::string_view bad = "The route is not 1 to 32 of A-Z a-z 0-9 _ -.";
+        std::memcpy(pVer->lpszExtensionDesc, bad.data(), bad.size());
+        pVer->lpszExtensionDesc[bad.size()] = '\0';
+        return 0;
+    }
     return 1;
 }
 

@@ -14,8 +14,9 @@
 
 extern "C" {
 // Reports version 2.0 and the application title; applies the host's settings
-// given in pVer. Returns 1, or 0 when pVer is null or the module did not
-// start (then lpszExtensionDesc holds the reason).
+// given in pVer. Returns 1, or 0 when pVer is null, the module did not
+// start or pVer's route is no route name (then lpszExtensionDesc holds the
+// reason).
 PL_EXPORT int GetExtensionVersion(THseVersionInfo* pVer);
 // Serves one request. Returns HSE_STATUS_SUCCESS when it was handled,
 // HSE_STATUS_ERROR when not (refused, or failed with an error page, or a

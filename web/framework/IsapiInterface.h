@@ -18,6 +18,7 @@ extern "C" {
 #define HSE_VERSION_2_0 0x00020000u
 
 #define HSE_MAX_EXT_DLL_NAME_LEN 256
+#define HSE_MAX_ROUTE_LEN 32  // most characters of a route name
 
 // Version record of GetExtensionVersion. The host sets the fields of its
 // own settings (0: keep the module's setting) and the module fills the rest.
@@ -26,11 +27,30 @@ typedef struct THseVersionInfo {
     char lpszExtensionDesc[HSE_MAX_EXT_DLL_NAME_LEN];  // returned: the application
                                                        // title, or why the module did
                                                        // not start (NUL-terminated)
-    double SessionTimeoutMinutes;  // given: minutes of idleness before a session ends
-    double SessionSweepSeconds;    // given: seconds between two sweeps of idle sessions
-    int32_t MaxSessions;           // given: most live sessions at once
-    int32_t SessionMemoryMiB;      // given: MiB of memory all sessions may hold
+    double SessionTimeoutMinutes;       // given: minutes of idleness before a session ends
+    double SessionSweepSeconds;         // given: seconds between two sweeps of idle sessions
+    int32_t MaxSessions;                // given: most live sessions at once
+    int32_t SessionMemoryMiB;           // given: MiB of memory all sessions may hold
+    int32_t SessionsPerAddress;         // given: most live sessions of one client address
+    char Route[HSE_MAX_ROUTE_LEN + 1];  // given: the name put into every session
+                                        // identifier, 1 to 32 of A-Z a-z 0-9 _ -
+                                        // (NUL-terminated; "": none, whatever
+                                        // was set before)
 } THseVersionInfo;
+
+// Non-zero when the length characters at name are a route name for the
+// version record: 1 to 32 of A-Z, a-z, 0-9, "_" and "-".
+static inline int HseIsRouteName(const char* name, size_t length)
+{
+    if (length == 0 || length > HSE_MAX_ROUTE_LEN) return 0;
+    for (size_t i = 0; i < length; ++i) {
+        const char c = name[i];
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+              c == '_' || c == '-'))
+            return 0;
+    }
+    return 1;
+}
 
 // One header line.
 typedef struct THttpHeaderField {

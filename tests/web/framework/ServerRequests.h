@@ -20,15 +20,18 @@ public:
     TWebResponse Response;
 };
 
-// Serves one request; a body is posted as a urlencoded form.
+// Serves one request (from the client address given, "" for one the host
+// does not know); a body is posted as a urlencoded form.
 inline TWebResponse Request(TIWServer& server, std::string_view method, std::string_view path,
-                            std::string_view body = {}, std::string_view agent = Firefox)
+                            std::string_view body = {}, std::string_view agent = Firefox,
+                            std::string_view address = {})
 {
     TWebRequest request;
     request.Method = method;
     request.Path = path;
     request.UserAgent = agent;
     request.Body = body;
+    request.ClientAddress = address;
     if (!body.empty()) request.ContentType = "application/x-www-form-urlencoded";
     TCapture sink;
     server.HandleRequest(request, sink);
