@@ -121,7 +121,9 @@ async function heavyFlood(port) {
             kept.push(false);
         }
     }
-    const states = await runLimited(actions.length, 16, (i) => pageState(port, actions[i]));
+    // As many pages at once as the flood had in flight (the answer memory
+    // of one address).
+    const states = await runLimited(actions.length, FloodLanes, (i) => pageState(port, actions[i]));
     return { floodMs, kept: kept.filter(Boolean).length, states };
 }
 

@@ -72,6 +72,8 @@ inline constexpr std::string_view SessionEndedText = "This session has ended.";
 inline constexpr std::string_view UnsupportedBrowserText =
     "Your browser is not supported. Supported browsers:";
 
+struct TAddressShare;
+
 // One visitor session.
 class TIWApplication : public TObject {
 public:
@@ -89,7 +91,7 @@ public:
     // address's of those that never posted), and the bytes of memory
     // counted for it in the sessions' budget.
     bool Posted = false;
-    struct TAddressShare* Address = nullptr;
+    TAddressShare* Address = nullptr;
     std::list<TIWApplication*>::iterator IdlePlace;
     std::list<TIWApplication*>::iterator AddressPlace;
     std::list<TIWApplication*>::iterator UnpostedPlace;
