@@ -6,7 +6,7 @@
 #
 # Environment: PL_BENCH_BUILD_DIR (default build-bench), PL_JOBS (build jobs,
 # default the core count), PL_LOAD_SECONDS (default 10), PL_LOAD_CLIENTS
-# (clients per server process, default 64).
+# (clients per server process, default 64), PL_NGINX_WORKERS (default auto).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${PL_BENCH_BUILD_DIR:-build-bench}

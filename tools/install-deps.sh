@@ -28,6 +28,7 @@ if [ "${1:-}" != --server ] && { ! command -v node >/dev/null 2>&1 || ! command 
   $SUDO apt-get update
   $SUDO apt-get install -y --no-install-recommends nodejs npm
 fi
-if [ "${1:-}" != --server ]; then
-  bash "$(dirname "$0")/fetch-nginx.sh" >/dev/null
+if [ "${1:-}" != --server ] && ! bash "$(dirname "$0")/fetch-nginx.sh" >/dev/null; then
+  echo "install-deps: Debian's nginx could not be fetched: the tests through nginx are skipped (in CI they fail)" >&2
+  [ "${CI:-}" != true ]
 fi

@@ -8,7 +8,8 @@
 //
 // Environment: PL_BUILD_DIR (the Release build of bench/proxy-load.sh),
 // PL_LOAD_SECONDS (measured seconds per setting, default 10),
-// PL_LOAD_CLIENTS (clients per server process, default 64).
+// PL_LOAD_CLIENTS (clients per server process, default 64), PL_NGINX_WORKERS
+// (nginx's worker processes, default auto: one per core).
 
 import { execFile } from 'node:child_process';
 import os from 'node:os';
@@ -54,7 +55,7 @@ for (const s of settings) {
     try {
         const ports = Object.fromEntries([8081, 8082, 8083, 8084].map(
             (p, i) => [p, servers[i % servers.length].port]));
-        if (s.proxy) nginx = await startNginx({ site: 'docs/nginx/levels-cluster.conf', ports, workers: 'auto' });
+        if (s.proxy) nginx = await startNginx({ site: 'docs/nginx/levels-cluster.conf', ports, workers: process.env.PL_NGINX_WORKERS || 'auto' });
         const r = await runLoad(nginx ? nginx.port : servers[0].port, clientsPerProcess * s.processes);
         console.log(`== ${s.name}\n${r.text}`);
         rows.push({ ...s, ...r });
