@@ -22,6 +22,9 @@ struct TConnectionWatch::TEntry {
     TClock::time_point Since;  // of Use
 };
 
+TConnectionWatch::TConnectionWatch() = default;
+TConnectionWatch::~TConnectionWatch() = default;
+
 void TConnectionWatch::Start(TClock::duration requestTime, TClock::duration sendTime,
                              unsigned maxConnections)
 {
@@ -46,21 +49,24 @@ void TConnectionWatch::Stop()
 TConnectionWatch::TEntry* TConnectionWatch::Opened(int fd)
 {
     const TClock::time_point now = TClock::now();
-    auto* entry = new TEntry{fd, true, false, now + FRequestTime, TUse::Fresh, now};
+    auto owned =
+        std::make_unique<TEntry>(TEntry{fd, true, false, now + FRequestTime, TUse::Fresh, now});
+    TEntry* entry = owned.get();
     std::lock_guard<std::mutex> lock(FLock);
-    FEntries.insert(entry);
+    FEntries.emplace(entry, std::move(owned));
     return entry;
 }
 
 void TConnectionWatch::Closed(TEntry* entry)
 {
     if (!entry) return;
-    {
-        std::lock_guard<std::mutex> lock(FLock);
-        FEntries.erase(entry);
-        if (entry->Cut) --FCut;
-    }
-    delete entry;
+    std::unique_ptr<TEntry> owned;  // freed once the lock is let go
+    std::lock_guard<std::mutex> lock(FLock);
+    const auto it = FEntries.find(entry);
+    if (it == FEntries.end()) return;
+    owned = std::move(it->second);
+    FEntries.erase(it);
+    if (entry->Cut) --FCut;
 }
 
 void TConnectionWatch::Receiving(TEntry* entry)
@@ -110,7 +116,7 @@ void TConnectionWatch::RelievePressure(TClock::time_point now)
 {
     if (FEntries.size() - FCut < FPressure) return;
     std::vector<TEntry*> spare;
-    for (TEntry* entry : FEntries) {
+    for (const auto& [entry, owned] : FEntries) {
         if (entry->Cut || entry->Use == TUse::Busy) continue;
         if (entry->Use == TUse::Idle || now - entry->Since >= PressureGrace) spare.push_back(entry);
     }
@@ -130,7 +136,7 @@ void TConnectionWatch::Watch()
     while (!FStopping) {
         FWake.wait_for(lock, Tick);
         const TClock::time_point now = TClock::now();
-        for (TEntry* entry : FEntries) {
+        for (const auto& [entry, owned] : FEntries) {
             if (!entry->Armed || entry->Cut || entry->Deadline > now) continue;
             entry->Cut = true;
             ++FCut;

@@ -14,14 +14,18 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <thread>
-#include <unordered_set>
+#include <unordered_map>
 
 class TConnectionWatch {
 public:
     using TClock = std::chrono::steady_clock;
     struct TEntry;
+
+    TConnectionWatch();
+    ~TConnectionWatch();  // frees the entries still open
 
     // Starts the thread that shuts connections past their deadline, and
     // under pressure of maxConnections; it looks every Tick.
@@ -51,7 +55,7 @@ private:
 
     std::mutex FLock;
     std::condition_variable FWake;
-    std::unordered_set<TEntry*> FEntries;
+    std::unordered_map<TEntry*, std::unique_ptr<TEntry>> FEntries;  // each owned here
     TClock::duration FRequestTime{}, FSendTime{};
     std::size_t FPressure = 0;  // open connections at which the pressure begins
     std::size_t FCut = 0;       // connections shut and not yet closed

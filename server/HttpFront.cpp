@@ -11,6 +11,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string_view>
 #include <thread>
@@ -385,14 +386,15 @@ MHD_Result CollectHeader(void* cls, MHD_ValueKind kind, const char* key, const c
 void* RequestStarted(void* cls, const char* uri, MHD_Connection* connection)
 {
     (void)cls;
-    auto* r = new TRequest();
+    // Owned by libmicrohttpd's context of the request until RequestCompleted.
+    auto r = std::make_unique<TRequest>();
     r->Connection = connection;
     Watch.Receiving(WatchOf(connection));
     if (const char* query = uri ? std::strchr(uri, '?') : nullptr) {
         r->In.Query = query + 1;
         const_cast<char*>(query)[1] = '\0';
     }
-    return r;
+    return r.release();
 }
 
 // ---- Framing
@@ -555,13 +557,12 @@ void RequestCompleted(void* cls, MHD_Connection* connection, void** context,
     (void)cls;
     (void)code;
     Watch.Waiting(WatchOf(connection));
-    auto* r = static_cast<TRequest*>(*context);
+    const std::unique_ptr<TRequest> r(static_cast<TRequest*>(*context));
     if (r) Answers.Remove(r->Address, r->Counted);
     if (r && r->Dispatched) {
         std::lock_guard<std::mutex> lock(InFlightLock);
         if (--InFlight == 0) InFlightDone.notify_all();
     }
-    delete r;
     *context = nullptr;
 }
 
