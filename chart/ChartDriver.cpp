@@ -14,13 +14,15 @@ std::mutex ChartBusy;
 namespace {
 
 // The line of TChartTurnLock: whether a holder has the turn, and the
-// tickets of the waiting ones by client; the turn goes to ticket Given.
+// waiting ones by client. Each waiter sleeps on a condition of its own, so
+// that giving the turn wakes only the one it goes to.
+struct TTurnWaiter {
+    std::condition_variable Wake;
+    bool Given = false;
+};
 std::mutex TurnsLock;
-std::condition_variable TurnGiven;
-TFairTurns<uint64_t> TurnsWaiting;
+TFairTurns<TTurnWaiter*> TurnsWaiting;
 bool TurnTaken = false;
-uint64_t Tickets = 0;
-uint64_t Given = 0;
 
 // The zone of the moment in Julian centuries. The time step subtracts it in
 // double precision; ChartUT (foundation/Calendar.h) does the same subtraction
@@ -59,9 +61,9 @@ TChartTurnLock::TChartTurnLock(const std::string& client)
     {
         std::unique_lock<std::mutex> lock(TurnsLock);
         if (TurnTaken) {
-            const uint64_t ticket = ++Tickets;
-            TurnsWaiting.Push(client, ticket);
-            TurnGiven.wait(lock, [ticket] { return Given == ticket; });
+            TTurnWaiter me;
+            TurnsWaiting.Push(client, &me);
+            me.Wake.wait(lock, [&me] { return me.Given; });
         }
         TurnTaken = true;
     }
@@ -72,10 +74,12 @@ TChartTurnLock::~TChartTurnLock()
 {
     ChartBusy.unlock();
     std::lock_guard<std::mutex> lock(TurnsLock);
-    uint64_t next = 0;
+    TTurnWaiter* next = nullptr;
     if (TurnsWaiting.Take([](const std::string&) { return true; }, next)) {
-        Given = next;
-        TurnGiven.notify_all();
+        // Under the lock: the waiter cannot see its turn, and end, before
+        // it is woken.
+        next->Given = true;
+        next->Wake.notify_one();
     } else {
         TurnTaken = false;
     }
