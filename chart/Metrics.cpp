@@ -122,7 +122,6 @@ bool ExistsAt(const std::string& path)
 TMetricsReadError::TMetricsReadError(std::error_code code, TMetricsCheck check,
                                      const std::string& path, const std::string& detail)
     : std::system_error(code),
-      FCheck(check),
       FPath(path),
       FMessage("cannot read " + path + ": " + CheckText(check) + ": " + detail +
                (check == TMetricsCheck::Unreadable ? ": " + code.message() : std::string()))

@@ -55,10 +55,8 @@ public:
                       const std::string& detail);
     const char* what() const noexcept override { return FMessage.c_str(); }
     const std::string& Path() const noexcept { return FPath; }
-    TMetricsCheck Check() const noexcept { return FCheck; }
 
 private:
-    TMetricsCheck FCheck;
     std::string FPath;
     std::string FMessage;
 };

@@ -21,11 +21,16 @@ public:
         auto [at, fresh] = FByKey.try_emplace(key);
         if (fresh) at->second.Turn = FTurns.insert(FTurns.end(), key);
         at->second.Items.push_back(std::move(item));
-        ++FCount;
     }
 
-    bool Empty() const { return FCount == 0; }
-    std::size_t Size() const { return FCount; }
+    // A key has a turn while it has items.
+    bool Empty() const { return FTurns.empty(); }
+    std::size_t Size() const
+    {
+        std::size_t n = 0;
+        for (const auto& [key, items] : FByKey) n += items.Items.size();
+        return n;
+    }
 
     // Items of key waiting.
     std::size_t Waiting(const std::string& key) const
@@ -45,7 +50,6 @@ public:
             const auto at = FByKey.find(*turn);
             item = std::move(at->second.Items.front());
             at->second.Items.pop_front();
-            --FCount;
             if (at->second.Items.empty()) {
                 FTurns.erase(turn);
                 FByKey.erase(at);
@@ -67,7 +71,6 @@ public:
             for (auto i = items.begin(); i != items.end();) {
                 if (done(*i)) {
                     i = items.erase(i);
-                    --FCount;
                 } else {
                     ++i;
                 }
@@ -88,5 +91,4 @@ private:
     };
     std::list<std::string> FTurns;  // keys with items, in the order of their turns
     std::unordered_map<std::string, TKeyItems> FByKey;
-    std::size_t FCount = 0;
 };

@@ -69,7 +69,7 @@ void RaDecToEcliptic(double T, double RA, double Dec, double& longitude, double&
     SinCosDeg(RA, sr, cr);
     SinCosDeg(Dec, sd, cd);
     latitude = ArcSinSafe(sd * ce - cd * se * sr) * RadToDeg;
-    longitude = ModReal(360, ArcTanXY(cd * sr * ce + sd * se, cd * cr) * RadToDeg);
+    longitude = ModReal(360, ArcTanXYDeg(cd * sr * ce + sd * se, cd * cr));
 }
 
 void PolarToCartesian(double R, double latitude, double longitude, double& X, double& Y, double& Z)
@@ -192,8 +192,8 @@ void TopocentricFromParts(const TParallaxInstant& instant, const TParallaxLatitu
 {
     const double sp = instant.Sp;
     const double n = instant.ClCb - place.SpCf * sky.Ct;
-    topoLongitude = ModReal(
-        360, ArcTanXY(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n) * RadToDeg);
+    topoLongitude =
+        ModReal(360, ArcTanXYDeg(instant.SlCb - sp * (place.SfSe + place.CfCe * sky.St), n));
     const double num =
         CosDeg(topoLongitude) * (instant.Sb - sp * (place.SfCe - place.CfSe * sky.St));
     if (n == 0.0) {

@@ -109,9 +109,8 @@ void RunModule(TRequest& r)
 // gets the module's own answer to a request beyond its slots (the module
 // serves 32 at once and refuses one more with the same text; it still does
 // so when it is called without the host).
-constexpr unsigned RequestSlots = 32;
-constexpr const char* MaxConnectionsText =
-    "Maximum number of concurrent connections exceeded.  Please try again later";
+constexpr unsigned RequestSlots = HSE_MAX_CONCURRENT_REQUESTS;
+constexpr const char* MaxConnectionsText = HSE_MAX_CONNECTIONS_TEXT;
 constexpr auto QueueWait = std::chrono::seconds(5);
 constexpr std::size_t QueuePerAddress = 32;
 constexpr const char* SlotsRetrySeconds = "1";

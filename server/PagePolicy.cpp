@@ -36,7 +36,8 @@ std::string Digest(std::string_view script)
 
 std::string PagePolicy(std::string_view html)
 {
-    std::string scripts = " 'unsafe-hashes'" + Digest(EditKeyHandler);
+    static const std::string keyHandler = " 'unsafe-hashes'" + Digest(EditKeyHandler);
+    std::string scripts = keyHandler;
     constexpr std::string_view open = "<script>", close = "</script>";
     for (std::size_t at = html.find(open); at != std::string_view::npos; at = html.find(open, at)) {
         at += open.size();

@@ -10,8 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "web/framework/IsapiInterface.h"
+
 // The handler of an edit field that keeps Return from posting the form.
-inline constexpr std::string_view EditKeyHandler = "if(event.keyCode==13){return false;}";
+inline constexpr std::string_view EditKeyHandler = HSE_EDIT_KEY_HANDLER;
 
 // The policy of an HTML answer with this body.
 std::string PagePolicy(std::string_view html);

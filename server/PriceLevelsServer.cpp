@@ -117,7 +117,7 @@ THttpFrontSettings FrontSettings(const TServerOptions& options)
 #ifdef PL_TEST_HOOKS
     if (options.TestHoldResponses) front.BeforeHeaders = &HoldAnswerWhenAsked;
 #endif
-    for (const std::string& proxy : options.TrustedProxies) front.TrustedProxies.Add(proxy);
+    front.TrustedProxies = options.TrustedProxies;
     return front;
 }
 

@@ -37,7 +37,7 @@ const TNumberOption NumberOptions[] = {
     {"--connections-per-address", 1,    1000000, true,  "",        [](TServerOptions& o, double v) { o.ConnectionsPerAddress = static_cast<unsigned>(v); }},
     {"--request-timeout",         0.1,  3600,    false, "seconds", [](TServerOptions& o, double v) { o.RequestTimeoutSeconds = v; }},
     {"--send-timeout",            0.1,  3600,    false, "seconds", [](TServerOptions& o, double v) { o.SendTimeoutSeconds = v; }},
-    {"--requests-per-address",    1,    32,      true,  "",        [](TServerOptions& o, double v) { o.RequestsPerAddress = static_cast<unsigned>(v); }},
+    {"--requests-per-address",    1,    HSE_MAX_CONCURRENT_REQUESTS, true,  "",        [](TServerOptions& o, double v) { o.RequestsPerAddress = static_cast<unsigned>(v); }},
     {"--response-memory",         1,    1048576, true,  "MiB",     [](TServerOptions& o, double v) { o.ResponseMemoryMiB = static_cast<unsigned>(v); }},
 };
 // clang-format on
@@ -124,9 +124,8 @@ int ReadOptions(int argc, char** argv, TServerOptions& options, bool& help)
             options.TestHoldResponses = true;
 #endif
         } else if (arg == "--trusted-proxy") {
-            TIpAddress address;
-            if (!next() || !ParseIpAddress(value, address)) return bad("an IPv4 or IPv6 address");
-            options.TrustedProxies.push_back(value);
+            if (!next() || !options.TrustedProxies.Add(value))
+                return bad("an IPv4 or IPv6 address");
         } else if (arg == "--route") {
             if (!next() || !HseIsRouteName(value.data(), value.size()))
                 return bad("a name of 1 to 32 of A-Z a-z 0-9 _ -");

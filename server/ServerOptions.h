@@ -8,7 +8,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
-#include <vector>
+
+#include "server/ForwardedFor.h"
 
 // The program's name, as its messages begin.
 inline constexpr const char* ServerProgramName = "pricelevels-server";
@@ -27,9 +28,8 @@ struct TServerOptions {
     double RequestTimeoutSeconds = 30;
     double SendTimeoutSeconds = 60;
     unsigned ResponseMemoryMiB = 64;
-    // Proxies whose X-Forwarded-For names the client, as given (each an
-    // IPv4 or IPv6 address).
-    std::vector<std::string> TrustedProxies;
+    // Proxies whose X-Forwarded-For names the client (--trusted-proxy).
+    TTrustedProxies TrustedProxies;
     std::string Route;               // "": none
     bool TestHoldResponses = false;  // --test-hold-responses (the tests' server only)
     // Bind and Port as a socket address (set by ReadServerOptions).

@@ -48,7 +48,6 @@ const TDoubleAndString& TCorvDoubleAndStringList::Items(int32_t Index) const
 
 void TCorvDoubleAndStringList::Clear()
 {
-    for (std::unique_ptr<TDoubleAndString>& item : FList) item.reset();
     FList.clear();
 }
 

@@ -48,7 +48,6 @@ console.log(`proxy-load: ${os.cpus().length} cores, load average ${os.loadavg().
 const rows = [];
 for (const s of settings) {
     const servers = await Promise.all(Array.from({ length: s.processes }, (_, i) => startServer({
-        binary: path.join(buildDir, 'server', 'pricelevels-server'),
         args: ['--route', `p${i + 1}`, '--trusted-proxy', '127.0.0.1'],
     })));
     let nginx = null;

@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-    comboState, fillForm, formAction, freshPage, memoLines, pressCalculate, sessionPagePattern,
+    FixedMoment, comboState, fillForm, formAction, freshPage, memoLines, pressCalculate, sessionPagePattern,
     startBrowser, startServer,
 } from './harness.mjs';
 
@@ -343,6 +343,7 @@ test('the page runs under its content security policy with no violation reported
     await page.keyboard.press('Enter');
     await page.waitForTimeout(300);
     assert.equal(page.url(), before, 'Return in an edit field posts nothing');
+    await fillForm(page, FixedMoment);
     const answer = await pressCalculate(page);
     assert.ok(answer.headers()['content-security-policy'], 'the answer to the post carries the policy');
     const lines = await memoLines(page);

@@ -16,7 +16,7 @@ import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
 import {
-    BrowserAgent, MaxConnectionsText, click, formHeaders, heldCount, request, startServer,
+    BrowserAgent, MaxConnectionsText, click, formHeaders, heldCount, request, sleep, startServer,
     startSession, testServerPath, waitForOutput,
 } from './harness.mjs';
 
@@ -147,7 +147,7 @@ test('one address holds at most its share of the slots; the next waits, others a
     for (let i = 0; i < 32; ++i) {
         queued.push(request(port, { path: '/', headers: { 'User-Agent': BrowserAgent }, localAddress: flooder }));
     }
-    await new Promise((resolve) => setTimeout(resolve, 500));
+    await sleep(500);
     const t2 = Date.now();
     const full = await request(port, { path: '/', headers: { 'User-Agent': BrowserAgent }, localAddress: flooder });
     assertSlotsRefusal(full, 'beyond the queue');

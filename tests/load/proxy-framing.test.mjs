@@ -16,7 +16,7 @@ const skip = nginxSkip();
 
 test('ambiguous framing sent through nginx is refused by nginx or re-framed by it',
      { skip, timeout: 60000 }, async (t) => {
-    const { server, nginx } = await proxied(t);
+    const { nginx } = await proxied(t);
     const post = 'POST /EXEC/1/x HTTP/1.1\r\nHost: levels.test\r\n';
     // The hidden request names a page of its own, so that the server's answer
     // to it would show (a 404 page with its title "Not found").
@@ -49,5 +49,4 @@ test('ambiguous framing sent through nginx is refused by nginx or re-framed by i
     // The server behind still serves.
     const start = await request(nginx.port, { path: '/', headers: { 'User-Agent': BrowserAgent } });
     assert.equal(start.status, 302);
-    assert.ok(server.serving);
 });

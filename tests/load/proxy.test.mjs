@@ -44,8 +44,9 @@ test('240 visitors clicking at once through nginx get no 502 and every report ri
     assert.deepEqual([...statuses.keys()].filter((s) => ![200, 302, 503].includes(s)), [], 'no other status');
     assert.ok(clicks.every((n) => n > 0), 'every visitor clicked');
     const total = clicks.reduce((a, b) => a + b, 0);
+    const refusals = visitors.reduce((a, v) => a + v.refusals, 0);
     t.diagnostic(`${total} clicks in ${Seconds} s (${Math.round(total / Seconds)}/s), ` +
-                 `${statuses.get(503) ?? 0} refusals at the limit of requests at once sent again`);
+                 `${refusals} refusals at the limit of requests at once sent again`);
 });
 
 test('the README shows each nginx site of docs/nginx/ byte for byte', () => {

@@ -5,6 +5,7 @@
 
 #include "foundation/TextUtils.h"
 #include "web/framework/HtmlText.h"
+#include "web/framework/IsapiInterface.h"
 
 namespace {
 
@@ -278,7 +279,7 @@ void TIWMemo::RenderHTML(std::string& out) const
     AppendNameAndId(out, Name, PostsText);
     if (!Editable) out.append(" readonly");
     RenderTabIndex(out);
-    if (!WantReturns) out.append(" onkeydown=\"if(event.keyCode==13){return false;}\"");
+    if (!WantReturns) out.append(" onkeydown=\"" HSE_EDIT_KEY_HANDLER "\"");
     RenderStyle(out, "resize:none;white-space:pre;overflow:auto");
     // A line break right after the start tag is dropped by the browser, so
     // one is written to keep a first empty line.

@@ -274,9 +274,9 @@ public:
     std::string Title;
     int Width = 0, Height = 0;
     std::vector<TIWControl*> Controls;
-    // While a post's OnClick runs: the address of the client that posted
-    // (TWebRequest::ClientAddress), for the work that clients take turns
-    // at; "" otherwise.
+    // While a post's OnClick runs: the client that posted, as the key of
+    // its address (AddressGroup of TWebRequest::ClientAddress), for the work
+    // that clients take turns at; "" otherwise.
     std::string_view PostingClient;
 
     // Create and destroy events: the framework calls DoCreate once right

@@ -12,6 +12,7 @@
 #include <initializer_list>
 #include <system_error>
 
+#include "foundation/IpAddress.h"
 #include "foundation/TextUtils.h"
 #include "web/framework/HtmlText.h"
 #include "web/framework/IsapiInterface.h"
@@ -128,26 +129,12 @@ std::string NewSessionID()
 
 std::string AddressGroup(std::string_view address)
 {
-    // A key: its kind ('4', '6', '?'), then the bytes or the text.
-    std::string key(1, '?');
-    const auto keyOf = [&key](char kind, const void* data, std::size_t size) {
-        key[0] = kind;
-        key.append(static_cast<const char*>(data), size);
-        return key;
-    };
-    char text[INET6_ADDRSTRLEN + 1];
-    if (!address.empty() && address.size() < sizeof text) {
-        address.copy(text, address.size());
-        text[address.size()] = '\0';
-        unsigned char bytes[16];
-        if (inet_pton(AF_INET, text, bytes) == 1) return keyOf('4', bytes, 4);
-        if (inet_pton(AF_INET6, text, bytes) == 1) {
-            constexpr unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-            if (std::memcmp(bytes, mapped, sizeof mapped) == 0) return keyOf('4', bytes + 12, 4);
-            return keyOf('6', bytes, 8);
-        }
-    }
-    return keyOf('?', address.data(), address.size());
+    // A key: its kind ('4', '6', '?'), then the address's key or the text.
+    TIpAddress ip;
+    const bool known = ParseIpAddress(address, ip);
+    std::string key(1, !known ? '?' : ip.Family == AF_INET ? '4' : '6');
+    key += known ? AddressKey(ip) : std::string(address);
+    return key;
 }
 
 // ---- Pages
@@ -679,7 +666,8 @@ void TIWServer::ServeSession(const TWebRequest& request, std::string_view rest,
                 }
             }
             if (submitter && submitter->OnClick) {
-                form.PostingClient = request.ClientAddress;
+                const std::string client = AddressGroup(request.ClientAddress);
+                form.PostingClient = client;
                 try {
                     submitter->OnClick(submitter);
                 } catch (const std::exception& e) {

@@ -28,9 +28,8 @@ PL_EXPORT int TerminateExtension(uint32_t dwFlags);
 
 // Most requests served at once, and the answer to one more (503, text/plain,
 // "Retry-After: 1").
-inline constexpr int MaxConcurrentRequests = 32;
-inline constexpr std::string_view MaxConnectionsText =
-    "Maximum number of concurrent connections exceeded.  Please try again later";
+inline constexpr int MaxConcurrentRequests = HSE_MAX_CONCURRENT_REQUESTS;
+inline constexpr std::string_view MaxConnectionsText = HSE_MAX_CONNECTIONS_TEXT;
 
 // Title the module reports as its description.
 inline constexpr std::string_view ApplicationTitle =

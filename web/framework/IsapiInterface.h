@@ -20,6 +20,18 @@ extern "C" {
 #define HSE_MAX_EXT_DLL_NAME_LEN 256
 #define HSE_MAX_ROUTE_LEN 32  // most characters of a route name
 
+// Most requests the module serves at once, and its answer (503, text/plain,
+// "Retry-After: 1") to one more; the host lets no more into the module and
+// gives the same answer to a request that found no room.
+#define HSE_MAX_CONCURRENT_REQUESTS 32
+#define HSE_MAX_CONNECTIONS_TEXT \
+    "Maximum number of concurrent connections exceeded.  Please try again later"
+
+// The key handler of the pages' text boxes that keeps Return from posting the
+// form; the host allows it in the pages' content security policy by its
+// digest.
+#define HSE_EDIT_KEY_HANDLER "if(event.keyCode==13){return false;}"
+
 // Version record of GetExtensionVersion. The host sets the fields of its
 // own settings (0: keep the module's setting) and the module fills the rest.
 typedef struct THseVersionInfo {
