@@ -3,7 +3,8 @@
 # (tools/format.sh --check), and that every generated file of the repository
 # comes out of its generator byte for byte as committed: the angle kernel
 # tables, the sidereal offset table, the series tables (from the term lists
-# in ../shared/series, or PL_SERIES_DIR) and both parts of the golden corpus
+# in ../shared/series, or PL_SERIES_DIR; outside CI they are passed over
+# with a notice when that folder is missing) and both parts of the golden corpus
 # (written anew by the corpus programs of a build). Lists every file that
 # differs and exits 1 if there is one.
 #
@@ -48,9 +49,11 @@ if [ -d "$series" ]; then
   for written in "$scratch"/series/*; do
     same "$written" "ephemeris/$(basename "$written")"
   done
-else
+elif [ "${CI:-}" = true ]; then
   echo "  DIFFERS: no term lists in $series to write the series tables from"
   faults=1
+else
+  echo "  not checked: no term lists in $series to write the series tables from (in CI this fails)"
 fi
 
 echo "== golden corpus"
